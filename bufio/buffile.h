@@ -1,0 +1,105 @@
+// The buffered file unit: sequential, buffered access to files through the
+// platform's handle services. Text files are read line by line; blocks of
+// bytes are written, each optionally followed by a line end (CR LF).
+//
+// All state of one file lives in a BufFile that the caller owns: a 20-byte
+// header at fixed offsets (callers may reach into it, see below) and the data
+// area. Every operation returns a status word:
+//    0    success
+//   -1    end of file (BufReadLine, BufFill)
+//   241   the system wrote fewer bytes than asked (disk full)
+//   other the platform's error code of the call that failed
+//
+// Direct use of the header, which the operations tolerate:
+//  - reading: BufLeft unread bytes start BufIndex bytes from the start of the
+//    BufFile (at Data[BufIndex - 20]); a caller may take n <= BufLeft of them
+//    and must then raise BufIndex and lower BufLeft by n. When BufLeft is 0,
+//    a nonzero EofFlag means the file is exhausted; otherwise BufFill loads
+//    more.
+//  - writing: after BufFlush returns 0 a caller may write to Handle itself;
+//    later buffered writes land after those bytes and BufPos counts them.
+#ifndef QH_BUFIO_BUFFILE_H_
+#define QH_BUFIO_BUFFILE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "bufio/short_string.h"
+
+namespace qh {
+
+using Status = int16_t;
+
+inline constexpr Status kStatusOk = 0;
+inline constexpr Status kStatusEof = -1;
+inline constexpr Status kStatusShortWrite = 241;
+// Refusal of a BufOpen size outside 21..kBufFileSize, or a BufReadLine max
+// above 255 (EINVAL).
+inline constexpr Status kStatusBadArgument = 22;
+
+inline constexpr uint8_t kModeRead = 0;    // open an existing file, read
+inline constexpr uint8_t kModeCreate = 5;  // create or truncate, write
+inline constexpr uint16_t kBufHeaderSize = 20;
+// The largest BufFile, and the size both programs use.
+inline constexpr uint16_t kBufFileSize = 1000;
+
+// Header fields at the offsets of the format (little-endian on this host;
+// see the static_asserts in buffile.cc).
+struct BufFile {
+  uint16_t TotalSize;   //  0: whole BufFile, header included
+  uint16_t Handle;      //  2: the platform's handle
+  uint16_t BufIndex;    //  4: offset of the next byte to take or fill
+  uint16_t FillCount;   //  6: bytes placed by the last fill
+  uint16_t BufLeft;     //  8: unread bytes (reading), free bytes (writing)
+  uint8_t EofFlag;      // 10: 1 once a fill came short
+  uint8_t EofPad;       // 11: always 0
+  uint8_t Mode;         // 12: mode AND 0x73: 0 reading, 1 writing
+  uint8_t Reserved1;    // 13
+  uint16_t Reserved2;   // 14
+  uint32_t FillPos;     // 16: file position of Data[0] at the last fill
+  uint8_t Data[kBufFileSize - kBufHeaderSize];
+  // Not part of the 1000 bytes of the format: the services the file runs on.
+  Platform* os;
+};
+
+// Opens (mode 0) or creates (mode 5) the file named by the characters of
+// name before its first NUL. size becomes TotalSize: 21..kBufFileSize.
+Status BufOpen(Platform& os, const char* name, uint8_t mode, BufFile& file,
+               uint16_t size);
+
+// Reads the next line, without its terminator (CR, optionally followed by
+// LF), storing at most max characters (max <= 255). A longer line comes
+// back in pieces of max characters. A final Ctrl-Z is dropped. Status 0
+// with a line, -1 when no line is left, else a read error (with the
+// characters stored before it).
+Status BufReadLine(BufFile& file, ShortString& line, uint16_t max);
+
+// Writes count bytes of block, then CR LF if flag is 1. Blocks of a whole
+// data area or more go straight to the file after the pending bytes.
+Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
+                uint8_t flag);
+
+// Hands the pending bytes to the system. On failure they stay pending.
+Status BufFlush(BufFile& file);
+
+// Loads the next stretch of the file into the data area (dropping what was
+// unread). 0 also for a short or empty read (EofFlag is then set); -1 once
+// EofFlag is set.
+Status BufFill(BufFile& file);
+
+// The position at which the next byte written will land; *position changes
+// only on status 0.
+Status BufPos(BufFile& file, int32_t* position);
+
+// Flushes, then moves the file pointer by offset from origin (0 start,
+// 1 current, 2 end).
+Status BufSeek(BufFile& file, uint8_t origin, int32_t offset);
+
+// Flushes a file being written, then closes the handle (also when the flush
+// failed; its status is then returned).
+Status BufClose(BufFile& file);
+
+}  // namespace qh
+
+#endif  // QH_BUFIO_BUFFILE_H_

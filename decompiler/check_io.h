@@ -1,0 +1,17 @@
+#ifndef QH_DECOMPILER_CHECK_IO_H_
+#define QH_DECOMPILER_CHECK_IO_H_
+
+#include <string_view>
+
+#include "platform/record_file.h"
+
+namespace qh {
+
+// Queries (and so clears) the input's pending I/O error. 0 when there was
+// none; otherwise the message is written as ErrorExit does and the exit
+// code 1 is returned, for the driver to return at once.
+int CheckIO(Platform& os, RecordFile& input, std::string_view message);
+
+}  // namespace qh
+
+#endif  // QH_DECOMPILER_CHECK_IO_H_

@@ -1,0 +1,275 @@
+#include "platform/fake_platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace qh {
+
+// ---- MemoryPlatform ----
+
+MemoryPlatform::OpenFile* MemoryPlatform::Find(Handle handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? nullptr : &it->second;
+}
+
+int MemoryPlatform::Open(const char* name, int access, Handle* handle) {
+  auto it = files_.find(name);
+  if (it == files_.end()) return ENOENT;
+  if (it->second->directory) return EISDIR;
+  if ((access & 3) != kAccessRead && it->second->read_only) return EACCES;
+  Handle h = next_handle_++;
+  handles_[h] = OpenFile{it->second, name, 0, access & 3};
+  *handle = h;
+  return 0;
+}
+
+int MemoryPlatform::Create(const char* name, Handle* handle) {
+  if (*name == '\0') return ENOENT;
+  auto& node = files_[name];
+  if (!node) node = std::make_shared<Node>();
+  if (node->directory) return EISDIR;
+  if (node->read_only) return EACCES;
+  node->bytes.clear();
+  Handle h = next_handle_++;
+  handles_[h] = OpenFile{node, name, 0, kAccessWrite};
+  *handle = h;
+  return 0;
+}
+
+int MemoryPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
+  OpenFile* f = Find(handle);
+  if (!f) return EBADF;
+  if (f->access == kAccessWrite) return EBADF;
+  const std::string& bytes = f->node->bytes;
+  size_t take = 0;
+  if (f->position < bytes.size()) {
+    take = bytes.size() - static_cast<size_t>(f->position);
+    if (take > n) take = n;
+    std::memcpy(buffer, bytes.data() + f->position, take);
+  }
+  f->position += take;
+  *got = take;
+  return 0;
+}
+
+int MemoryPlatform::Write(Handle handle, const void* buffer, size_t n,
+                          size_t* written) {
+  OpenFile* f = Find(handle);
+  if (!f) return EBADF;
+  if (f->access == kAccessRead) return EBADF;
+  std::string& bytes = f->node->bytes;
+  if (bytes.size() < f->position + n) bytes.resize(f->position + n, '\0');
+  std::memcpy(bytes.data() + f->position, buffer, n);
+  f->position += n;
+  *written = n;
+  return 0;
+}
+
+int MemoryPlatform::Seek(Handle handle, int32_t offset, int origin,
+                         uint32_t* position) {
+  OpenFile* f = Find(handle);
+  if (!f) return EBADF;
+  int64_t base = origin == kSeekStart     ? 0
+                 : origin == kSeekCurrent ? static_cast<int64_t>(f->position)
+                                          : static_cast<int64_t>(
+                                                f->node->bytes.size());
+  int64_t at = base + offset;
+  if (at < 0) return EINVAL;
+  if (at > static_cast<int64_t>(UINT32_MAX)) return EOVERFLOW;
+  f->position = static_cast<uint64_t>(at);
+  *position = static_cast<uint32_t>(at);
+  return 0;
+}
+
+int MemoryPlatform::Close(Handle handle) {
+  return handles_.erase(handle) ? 0 : EBADF;
+}
+
+int MemoryPlatform::Delete(const char* name) {
+  auto it = files_.find(name);
+  if (it == files_.end()) return ENOENT;
+  if (it->second->directory) return EISDIR;
+  files_.erase(it);
+  return 0;
+}
+
+bool MemoryPlatform::SameFile(const char* a, const char* b) {
+  auto ia = files_.find(a), ib = files_.find(b);
+  return ia != files_.end() && ib != files_.end() && ia->second == ib->second;
+}
+
+bool MemoryPlatform::SameFileAsHandle(Handle handle, const char* name) {
+  OpenFile* f = Find(handle);
+  auto it = files_.find(name);
+  return f && it != files_.end() && it->second == f->node;
+}
+
+void MemoryPlatform::SetFile(const std::string& name, std::string bytes) {
+  auto node = std::make_shared<Node>();
+  node->bytes = std::move(bytes);
+  files_[name] = node;
+}
+
+bool MemoryPlatform::HasFile(const std::string& name) const {
+  auto it = files_.find(name);
+  return it != files_.end() && !it->second->directory;
+}
+
+std::string MemoryPlatform::FileBytes(const std::string& name) const {
+  auto it = files_.find(name);
+  return it == files_.end() ? std::string() : it->second->bytes;
+}
+
+void MemoryPlatform::AddDirectory(const std::string& name) {
+  auto node = std::make_shared<Node>();
+  node->directory = true;
+  files_[name] = node;
+}
+
+void MemoryPlatform::Link(const std::string& name, const std::string& alias) {
+  files_[alias] = files_.at(name);
+}
+
+void MemoryPlatform::SetReadOnly(const std::string& name) {
+  files_.at(name)->read_only = true;
+}
+
+std::vector<std::string> MemoryPlatform::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, node] : files_)
+    if (!node->directory) names.push_back(name);
+  return names;
+}
+
+std::string MemoryPlatform::HandleName(Handle handle) const {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? std::string() : it->second.name;
+}
+
+// ---- FaultPlatform ----
+
+namespace {
+
+const char* OpName(FakeOp op) {
+  switch (op) {
+    case FakeOp::kOpen: return "open";
+    case FakeOp::kCreate: return "create";
+    case FakeOp::kRead: return "read";
+    case FakeOp::kWrite: return "write";
+    case FakeOp::kSeek: return "seek";
+    case FakeOp::kClose: return "close";
+    case FakeOp::kDelete: return "delete";
+  }
+  return "?";
+}
+
+}  // namespace
+
+const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
+  const Fault* fires = nullptr;
+  for (Armed& armed : faults_) {
+    const Fault& f = armed.fault;
+    if (f.op != op || (!f.file.empty() && f.file != file)) continue;
+    ++armed.seen;
+    bool hit = armed.seen == f.nth || (f.and_after && armed.seen > f.nth);
+    if (hit && !fires) fires = &f;
+  }
+  return fires;
+}
+
+void FaultPlatform::Log(FakeOp op, const std::string& file,
+                        const std::string& detail) {
+  log_.push_back(std::string(OpName(op)) + " " + file +
+                 (detail.empty() ? "" : " " + detail));
+}
+
+int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
+  std::string prefix = std::string(OpName(op)) + " ";
+  int n = 0;
+  for (const std::string& line : log_) {
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!file.empty()) {
+      std::string rest = line.substr(prefix.size());
+      if (rest != file && rest.compare(0, file.size() + 1, file + " ") != 0)
+        continue;
+    }
+    ++n;
+  }
+  return n;
+}
+
+std::string FaultPlatform::NameOf(Handle handle) const {
+  auto it = names_.find(handle);
+  return it == names_.end() ? std::string("?") : it->second;
+}
+
+int FaultPlatform::Open(const char* name, int access, Handle* handle) {
+  Log(FakeOp::kOpen, name, std::to_string(access));
+  if (const Fault* f = Match(FakeOp::kOpen, name)) return f->code;
+  int status = beneath_.Open(name, access, handle);
+  if (status == 0) names_[*handle] = name;
+  return status;
+}
+
+int FaultPlatform::Create(const char* name, Handle* handle) {
+  Log(FakeOp::kCreate, name, "");
+  if (const Fault* f = Match(FakeOp::kCreate, name)) return f->code;
+  int status = beneath_.Create(name, handle);
+  if (status == 0) names_[*handle] = name;
+  return status;
+}
+
+int FaultPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
+  std::string name = NameOf(handle);
+  Log(FakeOp::kRead, name, std::to_string(n));
+  if (const Fault* f = Match(FakeOp::kRead, name)) {
+    *got = 0;
+    return f->code;
+  }
+  return beneath_.Read(handle, buffer, n, got);
+}
+
+int FaultPlatform::Write(Handle handle, const void* buffer, size_t n,
+                         size_t* written) {
+  std::string name = NameOf(handle);
+  Log(FakeOp::kWrite, name, std::to_string(n));
+  if (const Fault* f = Match(FakeOp::kWrite, name)) {
+    if (f->short_to < 0) {
+      *written = 0;
+      return f->code;
+    }
+    size_t k = static_cast<size_t>(f->short_to) < n
+                   ? static_cast<size_t>(f->short_to)
+                   : n;
+    return beneath_.Write(handle, buffer, k, written);
+  }
+  return beneath_.Write(handle, buffer, n, written);
+}
+
+int FaultPlatform::Seek(Handle handle, int32_t offset, int origin,
+                        uint32_t* position) {
+  std::string name = NameOf(handle);
+  Log(FakeOp::kSeek, name,
+      std::to_string(offset) + " " + std::to_string(origin));
+  if (const Fault* f = Match(FakeOp::kSeek, name)) return f->code;
+  return beneath_.Seek(handle, offset, origin, position);
+}
+
+int FaultPlatform::Close(Handle handle) {
+  std::string name = NameOf(handle);
+  Log(FakeOp::kClose, name, "");
+  names_.erase(handle);
+  if (const Fault* f = Match(FakeOp::kClose, name)) {
+    beneath_.Close(handle);  // a failing close still releases the handle
+    return f->code;
+  }
+  return beneath_.Close(handle);
+}
+
+int FaultPlatform::Delete(const char* name) {
+  Log(FakeOp::kDelete, name, "");
+  if (const Fault* f = Match(FakeOp::kDelete, name)) return f->code;
+  return beneath_.Delete(name);
+}
+
+}  // namespace qh

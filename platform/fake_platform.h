@@ -1,0 +1,134 @@
+// Test doubles of the Platform.
+//
+// MemoryPlatform keeps files in memory and captures the console.
+// FaultPlatform stands in front of any Platform (a MemoryPlatform or the real
+// PosixPlatform) and fails chosen calls: the Nth write with a code, the Nth
+// write cut to k bytes, the Nth read, seek, close, open or create, on every
+// file or on one file by name. It logs every call it forwards.
+#ifndef QH_PLATFORM_FAKE_PLATFORM_H_
+#define QH_PLATFORM_FAKE_PLATFORM_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qh {
+
+class MemoryPlatform : public Platform {
+ public:
+  int Open(const char* name, int access, Handle* handle) override;
+  int Create(const char* name, Handle* handle) override;
+  int Read(Handle handle, void* buffer, size_t n, size_t* got) override;
+  int Write(Handle handle, const void* buffer, size_t n,
+            size_t* written) override;
+  int Seek(Handle handle, int32_t offset, int origin,
+           uint32_t* position) override;
+  int Close(Handle handle) override;
+  int Delete(const char* name) override;
+  bool SameFile(const char* a, const char* b) override;
+  bool SameFileAsHandle(Handle handle, const char* name) override;
+  void ConsoleWrite(std::string_view bytes) override { console_.append(bytes); }
+  void ConsoleFlush() override { ++console_flushes_; }
+
+  // Files.
+  void SetFile(const std::string& name, std::string bytes);
+  bool HasFile(const std::string& name) const;
+  std::string FileBytes(const std::string& name) const;
+  void AddDirectory(const std::string& name);
+  // Makes `alias` another name of the existing file `name` (a hard link).
+  void Link(const std::string& name, const std::string& alias);
+  // Files that may be read but not opened for writing.
+  void SetReadOnly(const std::string& name);
+  std::vector<std::string> FileNames() const;
+
+  const std::string& console() const { return console_; }
+  int console_flushes() const { return console_flushes_; }
+  size_t open_handles() const { return handles_.size(); }
+  // The name a handle was opened under ("" when it is not open).
+  std::string HandleName(Handle handle) const;
+
+ private:
+  struct Node {
+    std::string bytes;
+    bool directory = false;
+    bool read_only = false;
+  };
+  struct OpenFile {
+    std::shared_ptr<Node> node;
+    std::string name;
+    uint64_t position = 0;
+    int access = 0;
+  };
+  OpenFile* Find(Handle handle);
+
+  std::map<std::string, std::shared_ptr<Node>> files_;
+  std::map<Handle, OpenFile> handles_;
+  Handle next_handle_ = 5;
+  std::string console_;
+  int console_flushes_ = 0;
+};
+
+enum class FakeOp { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kDelete };
+
+struct Fault {
+  FakeOp op;
+  int nth = 1;             // the first matching call that fails (from 1)
+  bool and_after = false;  // also every matching call after it
+  int code = 28;           // ENOSPC; 0 with short_to >= 0 gives a short write
+  long short_to = -1;      // for writes: take only this many bytes, no error
+  std::string file;        // only calls on this file name ("" = any file)
+};
+
+class FaultPlatform : public Platform {
+ public:
+  explicit FaultPlatform(Platform& beneath) : beneath_(beneath) {}
+
+  void AddFault(const Fault& fault) { faults_.push_back({fault, 0}); }
+  // "op name detail" for every call, in order.
+  const std::vector<std::string>& log() const { return log_; }
+  // How many calls of op were made (on file, or on any file).
+  int Calls(FakeOp op, const std::string& file = "") const;
+
+  int Open(const char* name, int access, Handle* handle) override;
+  int Create(const char* name, Handle* handle) override;
+  int Read(Handle handle, void* buffer, size_t n, size_t* got) override;
+  int Write(Handle handle, const void* buffer, size_t n,
+            size_t* written) override;
+  int Seek(Handle handle, int32_t offset, int origin,
+           uint32_t* position) override;
+  int Close(Handle handle) override;
+  int Delete(const char* name) override;
+  bool SameFile(const char* a, const char* b) override {
+    return beneath_.SameFile(a, b);
+  }
+  bool SameFileAsHandle(Handle handle, const char* name) override {
+    return beneath_.SameFileAsHandle(handle, name);
+  }
+  void ConsoleWrite(std::string_view bytes) override {
+    beneath_.ConsoleWrite(bytes);
+  }
+  void ConsoleFlush() override { beneath_.ConsoleFlush(); }
+
+ private:
+  struct Armed {
+    Fault fault;
+    int seen;
+  };
+  // Counts the call against every fault of its kind; the fault that fires,
+  // or nullptr.
+  const Fault* Match(FakeOp op, const std::string& file);
+  void Log(FakeOp op, const std::string& file, const std::string& detail);
+  std::string NameOf(Handle handle) const;
+
+  Platform& beneath_;
+  std::vector<Armed> faults_;
+  std::vector<std::string> log_;
+  std::map<Handle, std::string> names_;
+};
+
+}  // namespace qh
+
+#endif  // QH_PLATFORM_FAKE_PLATFORM_H_

@@ -1,0 +1,82 @@
+// The operating-system services the two help tools stand on: files by
+// handle, delete by name, the console, the command line and the end of the
+// program. Everything above this layer reaches the system only through a
+// Platform, so that every failure can be provoked in tests (see
+// fake_platform.h) and a whole program can run in-process.
+//
+// Error codes: every failing call returns a positive code (the system's
+// errno on POSIX). A code is never 0, never 241 (the buffered file unit's
+// short-write status) and never 0xFFFF (its end-of-file status).
+#ifndef QH_PLATFORM_PLATFORM_H_
+#define QH_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qh {
+
+using Handle = int;
+
+// Access modes for Open (the low two bits of a file mode).
+inline constexpr int kAccessRead = 0;
+inline constexpr int kAccessWrite = 1;
+inline constexpr int kAccessReadWrite = 2;
+
+// Origins for Seek.
+inline constexpr int kSeekStart = 0;
+inline constexpr int kSeekCurrent = 1;
+inline constexpr int kSeekEnd = 2;
+
+// Code used when a system call failed without saying why.
+inline constexpr int kErrUnknown = 5;  // EIO
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens an existing file with the given access. A directory cannot be
+  // opened. 0 and *handle set, or an error code.
+  virtual int Open(const char* name, int access, Handle* handle) = 0;
+  // Creates a file, or cuts an existing one to length 0, for writing
+  // (permissions 0666 less the umask). 0 and *handle set, or an error code.
+  virtual int Create(const char* name, Handle* handle) = 0;
+  // Reads up to n bytes; *got is how many came (0 at the end of the file).
+  virtual int Read(Handle handle, void* buffer, size_t n, size_t* got) = 0;
+  // Writes n bytes; *written is how many the system took. A short write is
+  // not an error here: it returns 0 with *written < n.
+  virtual int Write(Handle handle, const void* buffer, size_t n,
+                    size_t* written) = 0;
+  // Moves the file pointer by offset from origin; *position receives the new
+  // position from the start. A move by 0 from kSeekCurrent tells where the
+  // pointer stands.
+  virtual int Seek(Handle handle, int32_t offset, int origin,
+                   uint32_t* position) = 0;
+  virtual int Close(Handle handle) = 0;
+
+  // Deletes a file by name; the result tells, callers may ignore it.
+  virtual int Delete(const char* name) = 0;
+  // True when both names exist and are one and the same file (a link, or
+  // another spelling of the same name).
+  virtual bool SameFile(const char* a, const char* b) = 0;
+  // True when the open handle and the named file are one and the same file.
+  virtual bool SameFileAsHandle(Handle handle, const char* name) = 0;
+
+  // Console output. Failures are never reported: the console cannot lose a
+  // run. Output may be held back until Flush or the end of the program.
+  virtual void ConsoleWrite(std::string_view bytes) = 0;
+  virtual void ConsoleFlush() = 0;
+};
+
+// Console helpers shared by both programs. Every line end is CR LF.
+void WriteString(Platform& os, std::string_view text);
+void WriteNumber(Platform& os, int64_t value);
+void WriteChar(Platform& os, char c);
+void WriteLineEnd(Platform& os);
+void WriteLine(Platform& os, std::string_view text);
+
+}  // namespace qh
+
+#endif  // QH_PLATFORM_PLATFORM_H_

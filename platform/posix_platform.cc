@@ -1,0 +1,185 @@
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace qh {
+namespace {
+
+// The system's errno as an error code that can never be mistaken for a
+// success, the short-write status or the end-of-file status.
+int ErrorCode() {
+  int code = errno;
+  if (code <= 0 || code == 241 || code == 0xFFFF) return kErrUnknown;
+  return code;
+}
+
+constexpr size_t kConsoleHold = 4096;
+
+}  // namespace
+
+PosixPlatform::PosixPlatform(int console_fd) : console_fd_(console_fd) {}
+
+PosixPlatform::~PosixPlatform() {
+  ConsoleFlush();
+  AbandonOpenHandles();
+}
+
+int PosixPlatform::Open(const char* name, int access, Handle* handle) {
+  int flags = O_CLOEXEC;
+  switch (access & 3) {
+    case kAccessRead: flags |= O_RDONLY; break;
+    case kAccessWrite: flags |= O_WRONLY; break;
+    default: flags |= O_RDWR; break;
+  }
+  int fd;
+  do fd = ::open(name, flags); while (fd < 0 && errno == EINTR);
+  if (fd < 0) return ErrorCode();
+  // A directory is no file to read, as on the systems the format comes from.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  open_.push_back(fd);
+  *handle = fd;
+  return 0;
+}
+
+int PosixPlatform::Create(const char* name, Handle* handle) {
+  int fd;
+  do fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return ErrorCode();
+  open_.push_back(fd);
+  *handle = fd;
+  return 0;
+}
+
+int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
+  // A pipe may deliver less than asked before its end; keep reading, since a
+  // short read means the end of the file to the callers.
+  size_t total = 0;
+  while (total < n) {
+    ssize_t r = ::read(handle, static_cast<char*>(buffer) + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (total > 0) break;  // report what came; the fault recurs next call
+      *got = 0;
+      return ErrorCode();
+    }
+    if (r == 0) break;
+    total += static_cast<size_t>(r);
+  }
+  *got = total;
+  return 0;
+}
+
+int PosixPlatform::Write(Handle handle, const void* buffer, size_t n,
+                         size_t* written) {
+  size_t total = 0;
+  while (total < n) {
+    ssize_t w =
+        ::write(handle, static_cast<const char*>(buffer) + total, n - total);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (total > 0) break;  // a short write: the caller sees the count
+      *written = 0;
+      return ErrorCode();
+    }
+    if (w == 0) break;
+    total += static_cast<size_t>(w);
+  }
+  *written = total;
+  return 0;
+}
+
+int PosixPlatform::Seek(Handle handle, int32_t offset, int origin,
+                        uint32_t* position) {
+  int whence = origin == kSeekStart ? SEEK_SET
+               : origin == kSeekCurrent ? SEEK_CUR
+                                        : SEEK_END;
+  off_t at = ::lseek(handle, static_cast<off_t>(offset), whence);
+  if (at < 0) return ErrorCode();
+  if (at > static_cast<off_t>(UINT32_MAX)) return EOVERFLOW;
+  *position = static_cast<uint32_t>(at);
+  return 0;
+}
+
+int PosixPlatform::Close(Handle handle) {
+  auto it = std::find(open_.begin(), open_.end(), handle);
+  if (it != open_.end()) open_.erase(it);
+  // After EINTR the descriptor is gone on Linux; closing again could hit
+  // another file.
+  if (::close(handle) < 0 && errno != EINTR) return ErrorCode();
+  return 0;
+}
+
+int PosixPlatform::Delete(const char* name) {
+  return ::unlink(name) < 0 ? ErrorCode() : 0;
+}
+
+bool PosixPlatform::SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool PosixPlatform::SameFileAsHandle(Handle handle, const char* name) {
+  struct stat sa, sb;
+  if (::fstat(handle, &sa) != 0 || ::stat(name, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void PosixPlatform::ConsoleWrite(std::string_view bytes) {
+  console_.append(bytes);
+  if (console_.size() >= kConsoleHold) ConsoleFlush();
+}
+
+void PosixPlatform::ConsoleFlush() {
+  // A full, closed or broken standard output loses the text, nothing else.
+  size_t done = 0;
+  while (done < console_.size()) {
+    ssize_t w = ::write(console_fd_, console_.data() + done,
+                        console_.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  console_.clear();
+}
+
+void PosixPlatform::AbandonOpenHandles() {
+  for (Handle fd : open_) ::close(fd);
+  open_.clear();
+}
+
+void PrepareProcess() {
+  ::signal(SIGPIPE, SIG_IGN);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      // open takes the lowest free descriptor, which is this one.
+      int opened = ::open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) ::close(opened);
+    }
+  }
+}
+
+std::vector<std::string> CommandLine(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+void ExitProgram(PosixPlatform& os, int code) {
+  os.ConsoleFlush();
+  std::exit(code);
+}
+
+}  // namespace qh

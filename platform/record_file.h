@@ -1,0 +1,66 @@
+// Files by name, in 1-byte records, with a pending I/O error: the way the
+// decompiler reads its input. Operations do not return a status; a failing
+// one records its error code, a later failure replacing an earlier one, and
+// IOResult returns the record and clears it.
+//
+// Reads are served from a read-ahead block, as a C library stream does; a
+// caller sees the same bytes and the same failures as with reads straight
+// from the system.
+#ifndef QH_PLATFORM_RECORD_FILE_H_
+#define QH_PLATFORM_RECORD_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace qh {
+
+// Recorded when an exact read gets fewer bytes than it asked for.
+inline constexpr int kErrShortRead = 100;
+// Recorded when an operation needs an open file and there is none.
+inline constexpr int kErrNotOpen = 103;
+
+class RecordFile {
+ public:
+  explicit RecordFile(Platform& os) : os_(os) {}
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file with the given access (kAccessRead, ...).
+  void Open(const char* name, int access);
+  // Reads exactly n bytes; fewer is a failure (kErrShortRead).
+  void BlockRead(void* buffer, size_t n);
+  // Reads up to n bytes and returns how many came; the end of the file is
+  // no failure.
+  size_t BlockReadCount(void* buffer, size_t n);
+  // Moves to the byte position counted from the start of the file. A
+  // position with its top bit set is refused by the system's move.
+  void Seek(int32_t position);
+  void Close();
+
+  // The pending error (0 when there is none); the query clears it.
+  int IOResult();
+
+  bool is_open() const { return open_; }
+  Handle handle() const { return handle_; }
+
+ private:
+  void Fail(int code) { pending_ = code; }
+  // Refills the read-ahead block; false when a read failed.
+  bool Refill();
+
+  static constexpr size_t kAhead = 32 * 1024;
+
+  Platform& os_;
+  Handle handle_ = -1;
+  bool open_ = false;
+  int pending_ = 0;
+  size_t next_ = 0;   // next unread byte of ahead_
+  size_t held_ = 0;   // bytes in ahead_
+  uint8_t ahead_[kAhead];
+};
+
+}  // namespace qh
+
+#endif  // QH_PLATFORM_RECORD_FILE_H_

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the tools, compiles the sample help source, decompiles the result
+# and shows that the text came back byte for byte.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQH_TESTS=OFF >/dev/null
+cmake --build build/release -j"$(nproc)" >/dev/null
+bin=build/release
+rm -rf out && mkdir out
+cp examples/tools.txt out/
+cd out
+echo "\$ qbuild tools.txt"
+../$bin/compiler/qbuild tools.txt | tr '\r' '\n'
+echo "\$ qunbuild tools.HLX"
+../$bin/decompiler/qunbuild tools.HLX | tr -d '\r'
+ls -l tools.txt tools.HLX tools.HLP
+if cmp tools.txt tools.HLP; then
+  echo "round trip: tools.HLP is byte for byte tools.txt"
+else
+  echo "round trip: tools.HLP differs from tools.txt" >&2
+  exit 1
+fi
