@@ -20,6 +20,11 @@ int CannotRead(Streams& io, const std::string& file, int code) {
   return kQhelpTrouble;
 }
 
+int CannotOpen(Streams& io, const std::string& file, int code) {
+  io.Message(file + ": cannot open: " + Describe(code));
+  return kQhelpTrouble;
+}
+
 std::string PadRight(std::string text, size_t columns, size_t width) {
   if (columns < width) text.append(width - columns, ' ');
   return text;
@@ -70,7 +75,7 @@ void Streams::Message(std::string_view text) {
 
 int ListCommand(Streams& io, const std::string& file) {
   HelpFileReader reader(io.os);
-  if (int code = reader.Open(file)) return CannotRead(io, file, code);
+  if (int code = reader.Open(file)) return CannotOpen(io, file, code);
   HelpIndex index;
   IndexState state;
   if (int code = ReadHelpIndex(reader, &index, &state)) return CannotRead(io, file, code);
@@ -111,7 +116,7 @@ int ListCommand(Streams& io, const std::string& file) {
 int ShowCommand(Streams& io, const std::string& file, const std::string& chapter,
                 bool raw) {
   HelpFileReader reader(io.os);
-  if (int code = reader.Open(file)) return CannotRead(io, file, code);
+  if (int code = reader.Open(file)) return CannotOpen(io, file, code);
   HelpIndex index;
   IndexState state;
   if (int code = ReadHelpIndex(reader, &index, &state)) return CannotRead(io, file, code);

@@ -138,8 +138,8 @@ class Verifier {
       bool sound = true;
       if (e.Offset < 0 || static_cast<uint64_t>(e.Offset) >= records_end_) {
         Problem(entry_at + kOffsetAt,
-                what + " lies outside the line records (0 to " +
-                    std::to_string(records_end_) + ")");
+                what + " lies outside the line records, which end at " +
+                    std::to_string(records_end_));
         sound = false;
       } else if (!landings_[k - 1].on_record) {
         Problem(entry_at + kOffsetAt,
