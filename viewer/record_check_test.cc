@@ -36,7 +36,7 @@ TEST(RecordCheckTest, TellsEachDamage) {
        "255 characters"},
       // nibbles 1 F 8 0: x as a literal, 2 bytes for 1 character
       {"packed longer than line", {0xF1, 0x08}, RecordDamage::kPackedTooLong,
-       "2 bytes for 1 characters"},
+       "2 bytes for 1 character,"},
       {"e under table 3", {0x23}, RecordDamage::kNotPackerCoding, "not the record"},
       {"raw x with a fill nibble 1", {0x80, 0x17}, RecordDamage::kNotPackerCoding, ""},
       {"raw empty line", {0x00}, RecordDamage::kNotPackerCoding, ""},

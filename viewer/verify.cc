@@ -111,8 +111,8 @@ class Verifier {
         const uint64_t missing = position + 1 + record.length - file_.size();
         RecordProblem(position, "line record " + std::to_string(ordinal + 1) +
                                     " (" + std::to_string(record.length) +
-                                    " bytes) is cut off by the end of the file, " +
-                                    std::to_string(missing) + " bytes short");
+                                    (record.length == 1 ? " byte" : " bytes") + ") is cut off by the end of the file, " +
+                                    std::to_string(missing) + (missing == 1 ? " byte short" : " bytes short"));
         break;
       }
       const RecordCheck check = CheckRecord(record.chars, record.length);

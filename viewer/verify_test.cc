@@ -114,7 +114,7 @@ TEST(VerifyTest, ReportsEachProblemWhereItShows) {
       {"last line count", [](std::string& f) { Put16(f, 54 + 25, 2); Put16(f, 25, 2); },
        {{54 + 25, "LineCount 2, but 3 line records lie between it and the end"}}},
       {"record cut off", [](std::string& f) { f.pop_back(); },
-       {{54 + 25, "LineCount 3, but 2"}, {last, "cut off by the end of the file, 1 bytes short"}}},
+       {{54 + 25, "LineCount 3, but 2"}, {last, "cut off by the end of the file, 1 byte short"}}},
       {"table number 12", [](std::string& f) { ReplaceLastRecord(f, "\x2C"); },
        {{last, "line record 6: table number 12"}}},
       {"code cut off", [](std::string& f) { ReplaceLastRecord(f, "\x21\x30"); },
@@ -123,7 +123,7 @@ TEST(VerifyTest, ReportsEachProblemWhereItShows) {
        [](std::string& f) { ReplaceLastRecord(f, "\x21\xF0\x0F\xFF"); },
        {{last, "255 characters, more than a line holds"}}},
       {"packed longer than raw", [](std::string& f) { ReplaceLastRecord(f, "\xF1\x08"); },
-       {{last, "packed form of 2 bytes for 1 characters"}}},
+       {{last, "packed form of 2 bytes for 1 character,"}}},
       // Table 1 becomes the raw form. (Not every flip shows: one that turns
       // a literal into another literal gives a line the packer codes the
       // same way.)
