@@ -144,6 +144,17 @@ TEST(VerifyTest, ReportsEachProblemWhereItShows) {
   }
 }
 
+// Every cut of a sound file is damage that verify finds: a cut inside a
+// record leaves it short, a cut between records leaves line counts that do
+// not add up, a cut inside the index leaves an Offset past the end.
+TEST(VerifyTest, EveryCutOfASoundFileIsFound) {
+  const std::string good = Compiled(kSource);
+  for (size_t n = 0; n < good.size(); ++n) {
+    const VerifyResult result = Verify(good.substr(0, n));
+    EXPECT_FALSE(result.problems.empty()) << "cut at " << n;
+  }
+}
+
 TEST(VerifyTest, FileWithoutChaptersCountsAllRecords) {
   std::string file = Compiled("a\r\nb\r\nc\r\n");
   Put16(file, 25, 2);
