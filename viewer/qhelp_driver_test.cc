@@ -112,7 +112,8 @@ TEST_F(QhelpDriverTest, ShowFindsChaptersByNameOrNumber) {
   const Case cases[] = {
       {{"show", "s.HLX", "#1"}, "\xE2\x99\x80One first\nline a\n", ""},
       {{"show", "--raw", "s.HLX", "#1"}, "\fOne first\r\nline a\r\n", ""},
-      {{"show", "s.HLX", "#2", "--raw"}, "\fTwo\r\nline b\r\nline c\r\n", "2 chapters"},
+      // By number: no note about the other chapter named Two.
+      {{"show", "s.HLX", "#2", "--raw"}, "\fTwo\r\nline b\r\nline c\r\n", ""},
       {{"show", "s.HLX", "--", "-dash"}, "\xE2\x99\x80-dash\n", ""},
       {{"show", "s.HLX", "\xE2\x94\x80" "box"},
        "\xE2\x99\x80\xE2\x94\x80" "box\nin the box\n", ""},
@@ -124,7 +125,6 @@ TEST_F(QhelpDriverTest, ShowFindsChaptersByNameOrNumber) {
     const Outcome run = Qhelp(c.args);
     EXPECT_EQ(run.code, 0) << c.args.back();
     EXPECT_EQ(run.out, c.out) << c.args.back();
-    if (c.err == "2 chapters") continue;  // #2 is no name: no note
     if (c.err.empty())
       EXPECT_EQ(run.err, "") << c.args.back();
     else

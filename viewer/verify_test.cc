@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,26 @@ TEST(VerifyTest, FileThatQbuildWroteIsSound) {
   EXPECT_EQ(result.records, 6u);
   EXPECT_TRUE(Verify(Compiled("")).problems.empty());
   EXPECT_TRUE(Verify(Compiled("no chapters\r\nat all\r\n")).problems.empty());
+}
+
+// No false alarm: whatever source qbuild compiles, its file is sound.
+TEST(VerifyTest, EveryFileQbuildWritesIsSound) {
+  std::mt19937 random(6);
+  const std::string pieces[] = {"\r\n", "\r", "\n", "\f", " ", "\x1A", std::string(1, '\0'),
+                                "word", "\xC4\xC4\xC4\xC4", std::string(130, 'e'),
+                                std::string(300, '\xBA')};
+  for (int i = 0; i < 200; ++i) {
+    std::string source;
+    const int n = static_cast<int>(random() % 400);
+    for (int k = 0; k < n; ++k) {
+      if (random() % 4 == 0)
+        source += static_cast<char>(random());
+      else
+        source += pieces[random() % std::size(pieces)];
+    }
+    const VerifyResult result = Verify(Compiled(source));
+    EXPECT_TRUE(result.problems.empty()) << "source " << i << ": " << result.problems[0].message;
+  }
 }
 
 struct Expected {
