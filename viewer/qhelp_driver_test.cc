@@ -103,6 +103,34 @@ TEST_F(QhelpDriverTest, ListShowsHeaderAndChapters) {
             "    5  Two                           57      1\n");
 }
 
+TEST_F(QhelpDriverTest, ListTellsWhatItCannotList) {
+  // What a run of qbuild that failed before its header leaves: the
+  // placeholder entry, empty title and Offset -1.
+  std::string unfinished = memory_.FileBytes("s.HLX");
+  unfinished.replace(0, 1, 1, '\0');
+  unfinished.replace(21, 4, "\xFF\xFF\xFF\xFF");
+  memory_.SetFile("unfinished.HLX", unfinished);
+  Outcome run = Qhelp({"list", "unfinished.HLX"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out,
+            "file          unfinished.HLX\n"
+            "size          228 bytes\n"
+            "format tag    absent: an unfinished file\n");
+  EXPECT_EQ(run.err,
+            "qhelp: unfinished.HLX: header Offset -1 is negative (an unfinished file holds "
+            "-1); the chapters cannot be listed (qhelp verify tells more)\n");
+  run = Qhelp({"show", "unfinished.HLX", "One"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("its index cannot be read"), std::string::npos);
+
+  memory_.SetFile("short.HLX", "!QUELM");
+  run = Qhelp({"list", "short.HLX"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "qhelp: short.HLX: not a compiled help file: 6 bytes, shorter than its "
+                     "header entry (27 bytes)\n");
+}
+
 TEST_F(QhelpDriverTest, ShowFindsChaptersByNameOrNumber) {
   struct Case {
     std::vector<std::string> args;
