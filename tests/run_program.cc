@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace qh::test {
 namespace {
 
 constexpr uid_t kNobody = 65534;
+constexpr std::chrono::seconds kDeadline{30};
 
 void CloseIf(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -64,16 +66,23 @@ struct ChildFds {
 }
 
 // Feeds the child's standard input and collects its standard output and
-// error until both are closed.
-void Exchange(int& in_fd, const std::string& in_bytes, int& out_fd,
+// error until both are closed. A child that hangs is killed at the
+// deadline, so that a fault shows as a failure and not as a stuck test.
+void Exchange(pid_t pid, int& in_fd, const std::string& in_bytes, int& out_fd,
               int& err_fd, RunResult& result) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
   size_t fed = 0;
   if (in_fd >= 0 && in_bytes.empty()) CloseIf(in_fd);
   while (in_fd >= 0 || out_fd >= 0 || err_fd >= 0) {
+    if (!result.timed_out && std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      result.timed_out = true;
+      CloseIf(in_fd);
+    }
     struct pollfd polls[3] = {{in_fd, POLLOUT, 0},
                               {out_fd, POLLIN, 0},
                               {err_fd, POLLIN, 0}};
-    if (::poll(polls, 3, -1) < 0) {
+    if (::poll(polls, 3, 1000) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -172,7 +181,7 @@ RunResult RunProgram(const std::string& binary,
   for (int* fd : {&child.in, &child.out, &child.err, &child.status})
     CloseIf(*fd);
 
-  Exchange(in_w, options.stdin_bytes.value_or(""), out_r, err_r, result);
+  Exchange(pid, in_w, options.stdin_bytes.value_or(""), out_r, err_r, result);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -192,6 +201,7 @@ RunResult RunProgram(const std::string& binary,
 std::string Describe(const RunResult& result) {
   if (result.start_errno != 0)
     return std::string("not started: ") + std::strerror(result.start_errno);
+  if (result.timed_out) return "killed after hanging";
   if (result.term_signal != 0)
     return std::string("killed by signal ") + ::strsignal(result.term_signal);
   return "exit code " + std::to_string(result.exit_code) +

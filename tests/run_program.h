@@ -42,11 +42,13 @@ struct RunResult {
   int exit_code = -1;   // the child's exit code; -1 if it did not exit
   int term_signal = 0;  // the signal that ended it, 0 if it exited
   int start_errno = 0;  // why the child could not be started, 0 if it was
+  bool timed_out = false;  // still running after 30 seconds, and killed
   std::string out;      // the exact bytes it wrote to standard output
   std::string err;      // the exact bytes it wrote to standard error
 };
 
-// Runs binary with args (not counting the program's name) and waits for it.
+// Runs binary with args (not counting the program's name) and waits for it
+// (30 seconds at most: a child still running then is killed).
 RunResult RunProgram(const std::string& binary,
                      const std::vector<std::string>& args,
                      const RunOptions& options = {});
