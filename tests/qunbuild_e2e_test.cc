@@ -1,7 +1,6 @@
 // The real qunbuild: output names, every failure that Linux can produce for
 // real, and a compiled help file cut at every length.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
