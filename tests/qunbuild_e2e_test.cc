@@ -163,9 +163,14 @@ TEST_F(QunbuildTest, RealFailuresEndWithTheirMessage) {
       // A pipe cannot move to Offset; the error shows at the next read.
       {"move to Offset fails", [] {}, {"/dev/stdin", "out"}, from_pipe, 1,
        kReadError, {"out"}, [&] { EXPECT_EQ(Get("out"), ""); }},
-      // The text fits the data area: the only write is the closing flush.
-      {"output on /dev/full", [&] { Put("s.HLX", golden_); }, {"s.HLX", "/dev/full"},
-       {}, 1, kWriteError, {"s.HLX"}},
+      // One line: the only write is the closing flush.
+      {"output on /dev/full",
+       [&] {
+         Put("s.txt", "One line\r\n");
+         ASSERT_EQ(Qbuild({"s.txt"}).exit_code, 0);
+         std::filesystem::remove(Path("s.txt"));
+       },
+       {"s.HLX", "/dev/full"}, {}, 1, kWriteError, {"s.HLX"}},
       {"file-size limit at the closing flush", [&] { Put("s.HLX", golden_); },
        {"s.HLX"}, limit(50), 1, kWriteError, {"s.HLP", "s.HLX"},
        [&] { EXPECT_EQ(Get("s.HLP"), small_.substr(0, 50)); }},
