@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,45 @@ TEST_F(QhelpEndToEnd, VerifyPassesOnEveryFileQbuildWrites) {
     ProcessResult verify = Qhelp({"verify", "s" + std::to_string(i) + ".HLX"});
     EXPECT_EQ(verify.code, 0) << name << ":\n" << verify.out;
   }
+}
+
+// The bytes of an annotated hex listing: hex pairs, '#' to the end of a
+// line is a comment.
+std::string FromHexListing(const std::string& text) {
+  std::string bytes;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    for (std::string word; words >> word;)
+      bytes += static_cast<char>(std::stoi(word, nullptr, 16));
+  }
+  return bytes;
+}
+
+// The sources of the test data and the compiled help files written out by
+// hand beside them.
+TEST_F(QhelpEndToEnd, TestDataIsSound) {
+  const std::filesystem::path data = std::filesystem::path(QH_SOURCE_DIR) / "testdata";
+  if (!std::filesystem::exists(data)) GTEST_SKIP() << "no testdata/";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    const std::string name = entry.path().filename().string();
+    std::string compiled;
+    if (entry.path().extension() == ".txt") {
+      WriteFile(dir_ + "/" + name, ReadFile(entry.path().string()));
+      ASSERT_EQ(RunProcess(kQbuild, {name}, dir_).code, 0) << name;
+      compiled = ReadFile(dir_ + "/" + entry.path().stem().string() + ".HLX");
+    } else if (name.size() > 8 && name.substr(name.size() - 8) == ".HLX.hex") {
+      compiled = FromHexListing(ReadFile(entry.path().string()));
+    } else {
+      continue;
+    }
+    ++seen;
+    WriteFile(dir_ + "/data.HLX", compiled);
+    ProcessResult verify = Qhelp({"verify", "data.HLX"});
+    EXPECT_EQ(verify.code, 0) << name << ":\n" << verify.out;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 TEST_F(QhelpEndToEnd, UsageErrorsAndMessagesGoToStandardError) {
