@@ -156,6 +156,20 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
             "character and joins this line and the next\n"
             "problems.txt:11: chapter name \"Dup\" is also the name of the chapter at line 10\n");
 
+  // What qbuild makes of it is what check foretold: the two long names
+  // cut to the same 20 characters, the empty name, 5 lines in the first
+  // chapter (its chapter line, 2 for the split one, the 254 and the empty
+  // line after it).
+  ASSERT_EQ(RunProcess(kQbuild, {"problems.txt"}, dir_).code, 0);
+  ProcessResult list = Qhelp({"list", "problems.HLX"});
+  EXPECT_NE(list.out.find("    1  Averyveryverylongcha" + std::string(10, ' ') + "10      5\n"),
+            std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("    2  Averyveryverylongcha "), std::string::npos);
+  EXPECT_NE(list.out.find("    3  " + std::string(20, ' ')), std::string::npos);
+  ProcessResult show = Qhelp({"show", "problems.HLX", "#1"});
+  EXPECT_NE(show.out.find("\n" + std::string(46, 'x') + "\n" + std::string(254, 'y') + "\n\n"),
+            std::string::npos);
+
   std::string limits;
   for (int i = 1; i <= 2427; ++i) limits += "\fC" + std::to_string(i) + "\r\n";
   WriteFile(dir_ + "/limits.txt", limits);
