@@ -347,6 +347,26 @@ TEST_F(QhelpEndToEnd, UsageErrorsAndMessagesGoToStandardError) {
   EXPECT_NE(directory.err.find("qhelp: .: cannot open: "), std::string::npos);
 }
 
+// A result that cannot be written fails the run; a reader that stops early
+// does not.
+TEST_F(QhelpEndToEnd, ResultsThatCannotBeWrittenFailTheRun) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", "tools.HLX"}, {"--help"}, {"verify", "tools.HLX"}}) {
+    ProcessResult full = RunProcess(kQhelp, args, dir_, "/dev/full");
+    EXPECT_EQ(full.code, 2) << args[0];
+    EXPECT_NE(full.err.find("qhelp: cannot write the results: No space left on device\n"),
+              std::string::npos) << args[0] << ": " << full.err;
+  }
+  // Far more than a pipe holds, to a reader that takes one byte.
+  WriteFile(dir_ + "/big.txt", "\fBig\r\n" + Repeat("a line of the big chapter\r\n", 30000));
+  ASSERT_EQ(RunProcess(kQbuild, {"big.txt"}, dir_).code, 0);
+  ProcessResult piped = RunProcess(
+      "/bin/bash", {"-c", "'" + kQhelp + "' show big.HLX Big | head -c 1 >/dev/null; "
+                          "exit ${PIPESTATUS[0]}"}, dir_);
+  EXPECT_EQ(piped.code, 0);
+  EXPECT_EQ(piped.err, "");
+}
+
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 TEST(QhelpInstall, PutsProgramsAndManPagesUnderThePrefix) {

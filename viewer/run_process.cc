@@ -13,7 +13,7 @@
 namespace qh {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir) {
+                         const std::string& dir, const std::string& stdout_path) {
   ProcessResult result;
   const std::string capture = MakeTempDir();
   const std::string out_name = capture + "/out", err_name = capture + "/err";
@@ -21,7 +21,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     int in = open("/dev/null", O_RDONLY);
-    int out = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = stdout_path.empty() ? open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                  : open(stdout_path.c_str(), O_WRONLY);
     int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
     dup2(in, 0);

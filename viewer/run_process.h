@@ -13,8 +13,10 @@ struct ProcessResult {
 };
 
 // Runs program with args in directory dir, standard input from /dev/null.
+// Standard output is captured, or goes to the existing file stdout_path
+// (such as /dev/full) when that is given.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir = ".");
+                         const std::string& dir = ".", const std::string& stdout_path = "");
 
 // A fresh empty directory under $TMPDIR (or /tmp).
 std::string MakeTempDir();
