@@ -37,7 +37,8 @@ constexpr Command kCommands[] = {
 
 constexpr std::string_view kExitStatus =
     "Exit status: 0 success, 1 problems found (or no such chapter, or a damaged\n"
-    "file), 2 a usage error or a file that cannot be read.\n";
+    "file), 2 a usage error, a file that cannot be read or results that cannot\n"
+    "be written.\n";
 
 std::string Usage(const Command& c) {
   return "Usage: qhelp " + std::string(c.name) + " " + std::string(c.operands) + "\n";
