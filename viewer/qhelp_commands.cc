@@ -34,33 +34,35 @@ std::string PadLeft(const std::string& text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-// The entry a chapter argument names: "#N" by number, else the first
-// chapter of that name (cut to 20 characters as qbuild cuts it, and also
-// tried in code page 437 for a name typed in UTF-8). 0 when there is none.
+// The first chapter called name (cut to 20 characters, as qbuild cuts
+// names), and in *count how many are; 0 when none is.
+size_t FirstNamed(const HelpIndex& index, std::string_view name, size_t* count) {
+  name = name.substr(0, kTitleCapacity);
+  size_t first = 0;
+  *count = 0;
+  for (size_t k = 1; k <= index.chapters.size(); ++k) {
+    if (index.chapters[k - 1].title() != name) continue;
+    if (first == 0) first = k;
+    ++*count;
+  }
+  return first;
+}
+
+// The entry a chapter argument names: "#N" by number, else by name, also
+// tried in code page 437 for a name typed in UTF-8. 0 when there is none.
 size_t FindChapter(const HelpIndex& index, const std::string& chapter, size_t* same_name) {
   *same_name = 0;
-  const auto& chapters = index.chapters;
   if (chapter.size() > 1 && chapter[0] == '#' &&
       chapter.find_first_not_of("0123456789", 1) == std::string::npos) {
-    const std::string digits = chapter.substr(1);
-    if (digits.size() > 9) return 0;
-    const size_t k = std::stoul(digits);
-    return k >= 1 && k <= chapters.size() ? k : 0;
+    if (chapter.size() > 10) return 0;
+    const size_t k = std::stoul(chapter.substr(1));
+    return k >= 1 && k <= index.chapters.size() ? k : 0;
   }
+  size_t k = FirstNamed(index, chapter, same_name);
   std::string typed;
-  const bool converts = Utf8ToCp437(chapter, &typed);
-  for (const std::string* name : {&chapter, static_cast<const std::string*>(&typed)}) {
-    if (name == &typed && (!converts || typed == chapter)) break;
-    const std::string_view wanted = std::string_view(*name).substr(0, kTitleCapacity);
-    size_t found = 0;
-    for (size_t k = 1; k <= chapters.size(); ++k) {
-      if (chapters[k - 1].title() != wanted) continue;
-      if (found == 0) found = k;
-      ++*same_name;
-    }
-    if (found != 0) return found;
-  }
-  return 0;
+  if (k == 0 && Utf8ToCp437(chapter, &typed) && typed != chapter)
+    k = FirstNamed(index, typed, same_name);
+  return k;
 }
 
 }  // namespace
