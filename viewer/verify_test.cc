@@ -10,6 +10,7 @@
 
 #include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
+#include "viewer/qhelp_driver.h"
 
 namespace qh {
 namespace {
@@ -174,6 +175,31 @@ TEST(VerifyTest, EveryCutOfASoundFileIsFound) {
   for (size_t n = 0; n < good.size(); ++n) {
     const VerifyResult result = Verify(good.substr(0, n));
     EXPECT_FALSE(result.problems.empty()) << "cut at " << n;
+  }
+}
+
+// Random damage: every problem points into the file, and a file that
+// verify calls sound still shows every chapter whole.
+TEST(VerifyTest, RandomDamageIsReportedInsideTheFile) {
+  const std::string good = Compiled(kSource);
+  std::mt19937 random(27);
+  for (int i = 0; i < 2000; ++i) {
+    std::string file = good;
+    const int flips = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < flips; ++k)
+      file[random() % file.size()] ^= static_cast<char>(1 << (random() % 8));
+    if (i % 4 == 0) file.resize(random() % file.size());
+    const VerifyResult result = Verify(file);
+    for (const FileProblem& p : result.problems)
+      EXPECT_TRUE(p.position < file.size() || p.position == 0) << i << ": " << p.message;
+    if (!result.problems.empty()) continue;
+    MemoryPlatform memory;
+    memory.SetFile("f.HLX", file);
+    for (size_t k = 1; k <= result.chapters; ++k) {
+      MemoryPlatform errors;
+      EXPECT_EQ(RunQhelp({"show", "f.HLX", "#" + std::to_string(k)}, memory, errors), 0)
+          << i << ": " << errors.console();
+    }
   }
 }
 
