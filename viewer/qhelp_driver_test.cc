@@ -187,7 +187,10 @@ TEST_F(QhelpDriverTest, VerifyAndCheckExitOneOnProblems) {
   memory_.SetFile("bad.HLX", memory_.FileBytes("s.HLX").substr(0, 189));
   run = Qhelp({"verify", "bad.HLX"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.out.find("bad.HLX: byte 185: line record 5 (5 bytes) is cut off by the end of the file, 2 bytes short\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("bad.HLX: byte 185: line record 5 (5 bytes) is cut off by the end "
+                         "of the file, 2 bytes short\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("bad.HLX: damaged: "), std::string::npos) << run.out;
 
   run = Qhelp({"check", "s.txt"});

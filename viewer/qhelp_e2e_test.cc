@@ -27,7 +27,8 @@ std::string Repeat(const std::string& text, int n) {
 
 uint32_t Get32(const std::string& f, size_t at) {
   uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(f[at + i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(f[at + i])) << (8 * i);
   return v;
 }
 

@@ -86,7 +86,8 @@ std::string DescribeDamage(const RecordCheck& check, size_t L) {
              " characters, more than a line holds (254)";
     case RecordDamage::kPackedTooLong:
       return "packed form of " + bytes + " for " + std::to_string(check.chars) +
-             (check.chars == 1 ? " character" : " characters") + ", longer than the line: the packer stores such a "
+             (check.chars == 1 ? " character" : " characters") +
+             ", longer than the line: the packer stores such a "
              "line raw";
     case RecordDamage::kNotPackerCoding:
       return "not the record the packer writes for its line";

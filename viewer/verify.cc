@@ -17,6 +17,8 @@ std::string Chapter(size_t k, const IndexEntry& entry) {
   return "chapter " + std::to_string(k) + " \"" + Cp437ToUtf8(entry.title()) + "\"";
 }
 
+std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 // Where the records of one chapter entry start, learnt by walking the
 // records.
 struct Landing {
@@ -109,10 +111,10 @@ class Verifier {
       const uint64_t position = first + at;
       if (next == HelpFileReader::Next::kCut) {
         const uint64_t missing = position + 1 + record.length - file_.size();
-        RecordProblem(position, "line record " + std::to_string(ordinal + 1) +
-                                    " (" + std::to_string(record.length) +
-                                    (record.length == 1 ? " byte" : " bytes") + ") is cut off by the end of the file, " +
-                                    std::to_string(missing) + (missing == 1 ? " byte short" : " bytes short"));
+        RecordProblem(position, "line record " + std::to_string(ordinal + 1) + " (" +
+                                    Bytes(record.length) +
+                                    ") is cut off by the end of the file, " +
+                                    Bytes(missing) + " short");
         break;
       }
       const RecordCheck check = CheckRecord(record.chars, record.length);

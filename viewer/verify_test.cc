@@ -35,7 +35,8 @@ std::vector<size_t> RecordStarts(const std::string& file, size_t first) {
 }
 
 void Put32(std::string& file, size_t at, int32_t value) {
-  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    file[at + i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
 void Put16(std::string& file, size_t at, int value) {
