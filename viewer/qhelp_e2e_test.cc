@@ -384,12 +384,14 @@ TEST(QhelpInstall, PutsProgramsAndManPagesUnderThePrefix) {
   EXPECT_EQ(qbuild.code, 1);
   EXPECT_EQ(qbuild.out.rfind("Hypertext Compiler/Indexer 2.0\r\n", 0), 0u);
 
-  const bool have_man = Executable("/usr/bin/man");
+  ProcessResult where = RunProcess("/bin/sh", {"-c", "command -v man"});
+  const std::string man_path = where.out.substr(0, where.out.find('\n'));
+  const bool have_man = where.code == 0 && Executable(man_path);
   for (const char* page : {"qbuild", "qunbuild", "qhelp"}) {
     const std::string path = prefix + "/share/man/man1/" + page + ".1";
     EXPECT_FALSE(ReadFile(path).empty()) << path;
     if (!have_man) continue;
-    ProcessResult man = RunProcess("/usr/bin/man", {"--warnings", "-l", path});
+    ProcessResult man = RunProcess(man_path, {"--warnings", "-l", path});
     EXPECT_EQ(man.code, 0) << page << ": " << man.err;
     EXPECT_EQ(man.err, "") << page;
     EXPECT_NE(man.out.find("NAME"), std::string::npos) << page;
