@@ -353,7 +353,7 @@ TEST_F(QhelpEndToEnd, UsageErrorsAndMessagesGoToStandardError) {
 TEST_F(QhelpEndToEnd, ResultsThatCannotBeWrittenFailTheRun) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"list", "tools.HLX"}, {"--help"}, {"verify", "tools.HLX"}}) {
-    ProcessResult full = RunProcess(kQhelp, args, dir_, "/dev/full");
+    ProcessResult full = RunProcess(kQhelp, args, dir_, true);
     EXPECT_EQ(full.code, 2) << args[0];
     EXPECT_NE(full.err.find("qhelp: cannot write the results: No space left on device\n"),
               std::string::npos) << args[0] << ": " << full.err;

@@ -1,47 +1,21 @@
 #include "viewer/run_process.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+
+#include "tests/run_program.h"
 
 namespace qh {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir, const std::string& stdout_path) {
-  ProcessResult result;
-  const std::string capture = MakeTempDir();
-  const std::string out_name = capture + "/out", err_name = capture + "/err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    int in = open("/dev/null", O_RDONLY);
-    int out = stdout_path.empty() ? open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                                  : open(stdout_path.c_str(), O_WRONLY);
-    int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    result.code = WEXITSTATUS(status);
-  result.out = ReadFile(out_name);
-  result.err = ReadFile(err_name);
-  RemoveTree(capture);
-  return result;
+                         const std::string& dir, bool stdout_full) {
+  test::RunOptions options;
+  options.cwd = dir;
+  options.out = stdout_full ? test::Stdout::kDevFull : test::Stdout::kCapture;
+  const test::RunResult run = test::RunProgram(program, args, options);
+  return {run.exit_code, run.out, run.err};
 }
 
 std::string MakeTempDir() {

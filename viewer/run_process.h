@@ -13,10 +13,9 @@ struct ProcessResult {
 };
 
 // Runs program with args in directory dir, standard input from /dev/null.
-// Standard output is captured, or goes to the existing file stdout_path
-// (such as /dev/full) when that is given.
+// Standard output is captured, or goes to /dev/full when stdout_full is set.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir = ".", const std::string& stdout_path = "");
+                         const std::string& dir = ".", bool stdout_full = false);
 
 // A fresh empty directory under $TMPDIR (or /tmp).
 std::string MakeTempDir();
