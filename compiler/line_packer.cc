@@ -6,6 +6,10 @@
 
 #include "shared/char_tables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qh {
 namespace {
 
@@ -111,13 +115,25 @@ uint64_t ZeroBytes(uint64_t x) {
 
 // The first position j >= from (a code boundary) where a run begins:
 // line[j] equals the character before it (NUL before the first) and the
-// character after it. n when there is none. Six positions per word.
+// character after it. n when there is none.
 size_t NextRun(const uint8_t* line, size_t from, size_t n) {
   if (from == 0) {
     if (n >= 2 && line[0] == 0 && line[1] == 0) return 0;
     from = 1;
   }
-  size_t s = from - 1;  // a word from line[s] holds the triples centred at s+1..s+6
+  size_t s = from - 1;  // words from line[s] hold the triples centred at s+1 on
+#if defined(__SSE2__)
+  // Sixteen positions at a time.
+  for (; s + 18 <= n; s += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + s + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + s + 2));
+    const unsigned triples = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c))));
+    if (triples != 0) return s + 1 + static_cast<size_t>(std::countr_zero(triples));
+  }
+#endif
+  // Six positions per word.
   for (; s + 8 <= n; s += 6) {
     const uint64_t w = Load64(line + s);
     const uint64_t pairs = ZeroBytes(w ^ (w >> 8));  // byte b: line[s+b] == line[s+b+1]
@@ -127,6 +143,23 @@ size_t NextRun(const uint8_t* line, size_t from, size_t n) {
   for (size_t j = s + 1; j + 1 < n; ++j)
     if (line[j - 1] == line[j] && line[j + 1] == line[j]) return j;
   return n;
+}
+
+// The length of the stretch of characters equal to *p, from p on, up to
+// limit characters (p + limit <= end).
+size_t RunLength(const uint8_t* p, size_t limit) {
+  const uint8_t ch = *p;
+  size_t k = 1;
+#if defined(__SSE2__)
+  const __m128i same = _mm_set1_epi8(static_cast<char>(ch));
+  for (; k + 16 <= limit; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, same))) & 0xFFFF;
+    if (differ != 0) return k + static_cast<size_t>(std::countr_zero(differ));
+  }
+#endif
+  while (k < limit && p[k] == ch) ++k;
+  return k;
 }
 
 size_t RawForm(const uint8_t* line, size_t n, uint8_t* out) {
@@ -193,9 +226,8 @@ size_t PackLine(const uint8_t* line, size_t n, uint8_t* out) {
     for (; p < run; ++p) w.Put(*p);  // at most three codes: 40 bits in all
     w.Flush();
     if (p == end) break;
-    const uint8_t ch = *p;
-    size_t count = 2;
-    while (count < kRunLimit && p + count < end && p[count] == ch) ++count;
+    const size_t left = static_cast<size_t>(end - p);
+    const size_t count = RunLength(p, left < kRunLimit ? left : kRunLimit);
     w.PutRun(count);
     w.Flush();
     p += count;
