@@ -130,15 +130,13 @@ Status BufReadLine(BufFile& file, ShortString& line, uint16_t max) {
     if (file.BufLeft > 0) {
       const uint8_t* from = file.Data + (file.BufIndex - kBufHeaderSize);
       size_t take = file.BufLeft < max - stored ? file.BufLeft : max - stored;
-      if (const void* cr = std::memchr(from, kCR, take))
-        take = static_cast<size_t>(static_cast<const uint8_t*>(cr) - from);
-      if (take > 0) {
-        std::memcpy(line.chars + stored, from, take);
-        stored = static_cast<uint16_t>(stored + take);
-        file.BufIndex = static_cast<uint16_t>(file.BufIndex + take);
-        file.BufLeft = static_cast<uint16_t>(file.BufLeft - take);
-        continue;
-      }
+      const void* cr = std::memchr(from, kCR, take);
+      if (cr != nullptr) take = static_cast<size_t>(static_cast<const uint8_t*>(cr) - from);
+      std::memcpy(line.chars + stored, from, take);
+      stored = static_cast<uint16_t>(stored + take);
+      file.BufIndex = static_cast<uint16_t>(file.BufIndex + take);
+      file.BufLeft = static_cast<uint16_t>(file.BufLeft - take);
+      if (cr == nullptr) continue;  // the line goes on, or it is full
     }
     status = TakeByte(file, &byte);
     if (status != kStatusOk) break;
