@@ -25,66 +25,79 @@ cd "$data"
 "$bin/bench/gen_help_source" src.txt "$size" 1
 "$bin/bench/gen_help_source" small.txt 1024 1
 
-# time NAME OUT -- COMMAND...: "seconds peak_kib" of RUNS runs, stdout to OUT.
-time_of() { local out=$1; shift; "$timer" "$runs" "$out" "$@"; }
 mb() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 have() { command -v "$1" >/dev/null; }
+
+# Jobs: name, standard output, command. They run in turns, one run of each
+# per round, so that a change in the machine's load falls on all alike.
+names=(); outs=(); cmds=()
+job() { names+=("$1"); outs+=("$2"); shift 2; cmds+=("$*"); }
 
 echo
 echo "machine: $(nproc) cores, $(uname -m); $runs runs per figure, median wall time"
 echo "source: $size bytes, $(grep -c $'^\f' src.txt) chapters"
 echo
 
-read -r qb_s qb_kib < <(time_of /dev/null -- "$bin/compiler/qbuild" src.txt)
+"$bin/compiler/qbuild" src.txt >/dev/null   # src.HLX for the qunbuild jobs
 hlx=$(stat -c %s src.HLX)
-read -r qbf_s qbf_kib < <(time_of /dev/null -- "$bin/bench/io_floor" qbuild src.txt f.HLC f.HLX "$hlx")
-read -r qu_s qu_kib < <(time_of /dev/null -- "$bin/decompiler/qunbuild" src.HLX src.out)
-cmp -s src.txt src.out || { echo "round trip FAILED: src.out differs from src.txt" >&2; exit 1; }
-read -r quf_s quf_kib < <(time_of /dev/null -- "$bin/bench/io_floor" qunbuild src.HLX f.txt "$size")
-
-printf "%-22s %9s %8s %9s %9s %8s\n" program seconds MB/s "peak KiB" "x floor" "ratio"
-row() {  # name seconds kib floor_seconds compressed_bytes
-  printf "%-22s %9.3f %8s %9s %9s %7s%%\n" "$1" "$2" "$(mb "$size" "$2")" "$3" \
-    "$([ -n "$4" ] && ratio "$2" "$4" || echo -)" \
-    "$(awk -v c="$5" -v s="$size" 'BEGIN { printf "%.1f", 100 * c / s }')"
-}
-row "qbuild" "$qb_s" "$qb_kib" "$qbf_s" "$hlx"
-row "  floor (qbuild I/O)" "$qbf_s" "$qbf_kib" "" "$hlx"
-declare -A comp_s
+job qbuild /dev/null "$bin/compiler/qbuild" src.txt
+job "  floor (qbuild I/O)" /dev/null "$bin/bench/io_floor" qbuild src.txt f.HLC f.HLX "$hlx"
+tools=()
 for tool in lz4 zstd gzip; do
   if have $tool; then
-    read -r s kib < <(time_of "src.$tool" -- $tool -1 -c src.txt)
-    comp_s[$tool]=$s
-    row "$tool -1" "$s" "$kib" "$qbf_s" "$(stat -c %s "src.$tool")"
+    tools+=($tool)
+    job "$tool -1" "src.$tool" $tool -1 -c src.txt
   else
-    echo "$tool -1: not installed, skipped"
+    echo "$tool: not installed, skipped"
   fi
 done
-row "qunbuild" "$qu_s" "$qu_kib" "$quf_s" "$hlx"
-row "  floor (qunbuild I/O)" "$quf_s" "$quf_kib" "" "$hlx"
-declare -A dec_s
-for tool in lz4 zstd gzip; do
-  if have $tool; then
-    read -r s kib < <(time_of "dec.$tool" -- $tool -d -c "src.$tool")
-    dec_s[$tool]=$s
-    row "$tool -d" "$s" "$kib" "$quf_s" "$(stat -c %s "src.$tool")"
-  fi
+job qunbuild /dev/null "$bin/decompiler/qunbuild" src.HLX src.out
+job "  floor (qunbuild I/O)" /dev/null "$bin/bench/io_floor" qunbuild src.HLX f.txt "$size"
+for tool in "${tools[@]}"; do
+  $tool -1 -c src.txt > "src.$tool"
+  job "$tool -d" "dec.$tool" $tool -d -c "src.$tool"
 done
-echo "(x floor: wall time over the floor's; ratio: compressed size over source size)"
+
+for ((r = 0; r < runs; ++r)); do
+  for k in "${!names[@]}"; do
+    # shellcheck disable=SC2086  # the command's words are meant to split
+    "$timer" 1 "${outs[$k]}" -- ${cmds[$k]} >> "times.$k"
+  done
+done
+cmp -s src.txt src.out || { echo "round trip FAILED: src.out differs from src.txt" >&2; exit 1; }
+declare -A secs kibs
+for k in "${!names[@]}"; do
+  secs[${names[$k]}]=$(sort -n "times.$k" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  kibs[${names[$k]}]=$(awk '$2 > m { m = $2 } END { print m }' "times.$k")
+done
+
+printf "%-22s %9s %8s %9s %9s %8s\n" program seconds MB/s "peak KiB" "x floor" "size"
+row() {  # name floor_name compressed_bytes
+  local s=${secs[$1]}
+  printf "%-22s %9.3f %8s %9s %9s %7s%%\n" "$1" "$s" "$(mb "$size" "$s")" "${kibs[$1]}" \
+    "$([ -n "$2" ] && ratio "$s" "${secs[$2]}" || echo -)" \
+    "$(awk -v c="$3" -v s="$size" 'BEGIN { printf "%.1f", 100 * c / s }')"
+}
+row qbuild "  floor (qbuild I/O)" "$hlx"
+row "  floor (qbuild I/O)" "" "$hlx"
+for tool in "${tools[@]}"; do row "$tool -1" "  floor (qbuild I/O)" "$(stat -c %s "src.$tool")"; done
+row qunbuild "  floor (qunbuild I/O)" "$hlx"
+row "  floor (qunbuild I/O)" "" "$hlx"
+for tool in "${tools[@]}"; do row "$tool -d" "  floor (qunbuild I/O)" "$(stat -c %s "src.$tool")"; done
+echo "(x floor: wall time over the floor's; size: compressed over source size)"
 echo
-for tool in lz4 zstd gzip; do
-  [ -n "${comp_s[$tool]:-}" ] || continue
-  echo "qbuild / $tool -1 compress: $(ratio "$qb_s" "${comp_s[$tool]}")   qunbuild / $tool -d: $(ratio "$qu_s" "${dec_s[$tool]}")"
+for tool in "${tools[@]}"; do
+  echo "qbuild / $tool -1: $(ratio "${secs[qbuild]}" "${secs[$tool -1]}")   qunbuild / $tool -d: $(ratio "${secs[qunbuild]}" "${secs[$tool -d]}")"
 done
 
 echo
-read -r s qb_small_kib < <(time_of /dev/null -- "$bin/compiler/qbuild" small.txt)
-read -r s qu_small_kib < <(time_of /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
+read -r s qb_small_kib < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
+read -r s qu_small_kib < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
 cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
 echo "peak resident memory (KiB):   1 KB source   60 MB source"
-printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "$qb_kib"
-printf "  qunbuild                  %10s %14s\n" "$qu_small_kib" "$qu_kib"
+printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "${kibs[qbuild]}"
+printf "  qunbuild                  %10s %14s\n" "$qu_small_kib" "${kibs[qunbuild]}"
 
 echo
 if [ -x "$bin/bench/line_code_bench" ]; then
