@@ -1,5 +1,6 @@
 #include "decompiler/line_unpacker.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -12,34 +13,43 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "the unpacker reads the nibble stream as little-endian words");
 
-// What one byte of the nibble stream gives when a code begins at its low
-// nibble, per table: one or two characters (bits 0..15, first character
-// lowest), the bits taken (bits 16..23: 4 or 8) and the characters made
-// (bits 24..31). Two table codes in a row give two characters at once. 0
-// marks an escape nibble, which the slow path decodes.
-using StepTable = std::array<std::array<uint32_t, 256>, kTableCount>;
+// What three nibbles of the stream give when a code begins at the first
+// (index: first nibble in the low bits), per table: the codes that lie
+// wholly in them, up to a run code. Bits 0..5: the bits they take (4 to
+// 12), so that the entry itself can be the shift count; bits 6..7: the
+// characters they make (1 to 3; 0 when the first code is a run code, which
+// the slow path decodes); bits 8..31: the characters, first lowest.
+using StepTable = std::array<std::array<uint32_t, 4096>, kTableCount>;
 
-constexpr uint32_t Step(unsigned chars, unsigned bits, unsigned made) {
-  return chars | (bits << 16) | (made << 24);
+constexpr uint32_t MakeStep(int table, unsigned window) {
+  const unsigned nibble[3] = {window & 15, (window >> 4) & 15, window >> 8};
+  unsigned k = 0, made = 0, chars = 0;
+  while (k < 3) {
+    const unsigned m = nibble[k];
+    unsigned c, width;
+    if (m >= 1 && m <= 7) {
+      c = CharTables[table][m - 1];
+      width = 1;
+    } else if (m >= 8) {
+      if (k + 2 > 3) break;
+      c = ((m - 8) << 4) | nibble[k + 1];
+      width = 2;
+    } else {
+      if (k + 3 > 3 || nibble[k + 1] >= 8) break;  // cut off, or a run code
+      c = 128 + (nibble[k + 1] << 4) + nibble[k + 2];
+      width = 3;
+    }
+    chars |= c << (8 * made);
+    ++made;
+    k += width;
+  }
+  return (4 * k) | (made << 6) | (chars << 8);
 }
 
 constexpr StepTable MakeStepTable() {
   StepTable t{};
-  for (int table = 0; table < kTableCount; ++table) {
-    for (unsigned b = 0; b < 256; ++b) {
-      const unsigned first = b & 15, second = b >> 4;
-      uint32_t step = 0;
-      if (first >= 8) {
-        step = Step(((first - 8) << 4) | second, 8, 1);
-      } else if (first >= 1) {
-        const unsigned c = CharTables[table][first - 1];
-        step = second >= 1 && second <= 7
-                   ? Step(c | (unsigned{CharTables[table][second - 1]} << 8), 8, 2)
-                   : Step(c, 4, 1);
-      }
-      t[table][b] = step;
-    }
-  }
+  for (int table = 0; table < kTableCount; ++table)
+    for (unsigned window = 0; window < 4096; ++window) t[table][window] = MakeStep(table, window);
   return t;
 }
 
@@ -102,8 +112,9 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
   const uint8_t* chars = CharTables[table - 1];
   // Without runs a record makes at most one character per nibble, so one
   // of at most 128 bytes never reaches 255 characters: the fast loop
-  // below keeps n + (nibbles left) <= 255 and so may store two characters
-  // at a time. Longer records are rare and go nibble by nibble.
+  // below keeps n + (nibbles left) <= 255, and with four nibbles left may
+  // store four bytes at a time. Longer records are rare and go nibble by
+  // nibble.
   if (L > 128) return UnpackCarefully(record, L, chars, 1, 0, 0, line);
 
   // A copy with zero bytes behind it, so that a 64-bit word can be read
@@ -120,46 +131,40 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
     std::memcpy(&word, bytes + (at >> 3), 8);
     word >>= at & 7;  // now at least 56 bits of the record from `at` on
     uint32_t step;
-    if (total - at >= 32) {
-      // Four steps take at most 32 bits: no test for the end between them.
+    // One step takes at most 12 bits and needs 16 left; four steps without
+    // a test for the end between them need 64.
+    if (total - at >= 64) {
       for (int k = 0; k < 4; ++k) {
-        step = steps[word & 0xFF];
-        if (step == 0) goto escape;
-        std::memcpy(line + n, &step, 2);
-        n += step >> 24;
-        word >>= (step >> 16) & 0xFF;
-        at += (step >> 16) & 0xFF;
+        step = steps[word & 0xFFF];
+        if ((step & 0xC0) == 0) goto run;
+        const uint32_t made = step >> 8;
+        std::memcpy(line + n, &made, 4);
+        n += (step >> 6) & 3;
+        word >>= step & 63;
+        at += step & 63;
       }
       continue;
     }
-    while (total - at >= 8) {
-      step = steps[word & 0xFF];
-      if (step == 0) goto escape;
-      std::memcpy(line + n, &step, 2);
-      n += step >> 24;
-      word >>= (step >> 16) & 0xFF;
-      at += (step >> 16) & 0xFF;
+    while (total - at >= 16) {
+      step = steps[word & 0xFFF];
+      if ((step & 0xC0) == 0) goto run;
+      const uint32_t made = step >> 8;
+      std::memcpy(line + n, &made, 4);
+      n += (step >> 6) & 3;
+      word >>= step & 63;
+      at += step & 63;
     }
-    // At most one nibble is left: a table code, or the fill nibble or a
-    // literal cut off, which give nothing.
-    if (total - at == 4 && (word & 15) >= 1 && (word & 15) <= 7) line[n++] = chars[(word & 15) - 1];
-    return n;
+    // The last three nibbles or fewer.
+    return UnpackCarefully(record, L, chars, at / 4, n, n > 0 ? line[n - 1] : 0, line);
 
-  escape:
-    if (total - at < 12) return n;  // the fill nibble, or a code cut off
-    const unsigned h = (word >> 4) & 15, l = (word >> 8) & 15;
+  run: {
+    const size_t count = std::min<size_t>((word & 0x70) | ((word >> 8) & 15), kMaxText - n);
+    std::memset(line + n, n > 0 ? line[n - 1] : 0, count);
+    n += count;
     at += 12;
-    if (h < 8) {
-      line[n++] = static_cast<uint8_t>(128 + (h << 4) + l);
-    } else {
-      const uint8_t previous = n > 0 ? line[n - 1] : 0;
-      size_t count = ((h - 8) << 4) + l;
-      if (count > kMaxText - n) count = kMaxText - n;
-      std::memset(line + n, previous, count);
-      n += count;
-      if (n + (total - at) / 4 > kMaxText)
-        return UnpackCarefully(record, L, chars, at / 4, n, previous, line);
-    }
+    if (n + (total - at) / 4 > kMaxText)
+      return UnpackCarefully(record, L, chars, at / 4, n, n > 0 ? line[n - 1] : 0, line);
+  }
   }
 }
 

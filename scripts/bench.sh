@@ -101,7 +101,8 @@ printf "  qunbuild                  %10s %14s\n" "$qu_small_kib" "${kibs[qunbuil
 
 echo
 if [ -x "$bin/bench/line_code_bench" ]; then
-  "$bin/bench/line_code_bench" --benchmark_min_time=0.5 2>/dev/null
+  "$bin/bench/line_code_bench" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "Benchmark|median"
 else
   echo "Google Benchmark not found: line code micro-benchmarks skipped"
 fi
