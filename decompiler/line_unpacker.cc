@@ -154,8 +154,33 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
       word >>= step & 63;
       at += step & 63;
     }
-    // The last three nibbles or fewer.
-    return UnpackCarefully(record, L, chars, at / 4, n, n > 0 ? line[n - 1] : 0, line);
+    // The last three nibbles or fewer, one code at a time: a code cut off
+    // by the record's end (or the fill nibble) gives nothing.
+    for (size_t left = (total - at) / 4; left > 0;) {
+      const unsigned m = word & 15;
+      if (m >= 1 && m <= 7) {
+        line[n++] = chars[m - 1];
+        word >>= 4;
+        left -= 1;
+      } else if (m >= 8) {
+        if (left < 2) break;
+        line[n++] = static_cast<uint8_t>(((m - 8) << 4) | ((word >> 4) & 15));
+        word >>= 8;
+        left -= 2;
+      } else {
+        if (left < 3) break;
+        const unsigned h = (word >> 4) & 15, l = (word >> 8) & 15;
+        if (h < 8) {
+          line[n++] = static_cast<uint8_t>(128 + (h << 4) + l);
+        } else {
+          const size_t count = std::min<size_t>(((h - 8) << 4) | l, kMaxText - n);
+          std::memset(line + n, n > 0 ? line[n - 1] : 0, count);
+          n += count;
+        }
+        break;  // three nibbles were all that was left
+      }
+    }
+    return n;
 
   run: {
     const size_t count = std::min<size_t>((word & 0x70) | ((word >> 8) & 15), kMaxText - n);
