@@ -21,21 +21,21 @@ static_assert(std::endian::native == std::endian::little,
 // the slow path decodes); bits 8..31: the characters, first lowest.
 using StepTable = std::array<std::array<uint32_t, 4096>, kTableCount>;
 
-constexpr uint32_t MakeStep(int table, unsigned window) {
+constexpr uint32_t MakeStep(int table, unsigned window, unsigned nibbles = 3) {
   const unsigned nibble[3] = {window & 15, (window >> 4) & 15, window >> 8};
   unsigned k = 0, made = 0, chars = 0;
-  while (k < 3) {
+  while (k < nibbles) {
     const unsigned m = nibble[k];
     unsigned c, width;
     if (m >= 1 && m <= 7) {
       c = CharTables[table][m - 1];
       width = 1;
     } else if (m >= 8) {
-      if (k + 2 > 3) break;
+      if (k + 2 > nibbles) break;
       c = ((m - 8) << 4) | nibble[k + 1];
       width = 2;
     } else {
-      if (k + 3 > 3 || nibble[k + 1] >= 8) break;  // cut off, or a run code
+      if (k + 3 > nibbles || nibble[k + 1] >= 8) break;  // cut off, or a run code
       c = 128 + (nibble[k + 1] << 4) + nibble[k + 2];
       width = 3;
     }
@@ -54,6 +54,21 @@ constexpr StepTable MakeStepTable() {
 }
 
 constexpr StepTable kSteps = MakeStepTable();
+
+// The same for the last one or two nibbles of a record (index: left - 1,
+// then a byte whose nibbles beyond the record's end do not matter): a code
+// cut off by the end gives nothing.
+using TailTable = std::array<std::array<std::array<uint32_t, 256>, 2>, kTableCount>;
+
+constexpr TailTable MakeTailTable() {
+  TailTable t{};
+  for (int table = 0; table < kTableCount; ++table)
+    for (unsigned left = 1; left <= 2; ++left)
+      for (unsigned b = 0; b < 256; ++b) t[table][left - 1][b] = MakeStep(table, b, left);
+  return t;
+}
+
+constexpr TailTable kTails = MakeTailTable();
 
 // A record long enough to make more than 255 characters without runs, or
 // the rest of a record after a run brought the line near its end: nibble
@@ -111,15 +126,14 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
   if (table > kTableCount) return 0;
   const uint8_t* chars = CharTables[table - 1];
   // Without runs a record makes at most one character per nibble, so one
-  // of at most 128 bytes never reaches 255 characters: the fast loop
-  // below keeps n + (nibbles left) <= 255, and with four nibbles left may
-  // store four bytes at a time. Longer records are rare and go nibble by
-  // nibble.
-  if (L > 128) return UnpackCarefully(record, L, chars, 1, 0, 0, line);
+  // of at most 127 bytes never makes more than 253: the fast loop below
+  // keeps n + (nibbles left) <= 254, and with three nibbles left may store
+  // four bytes at a time. Longer records are rare and go nibble by nibble.
+  if (L > 127) return UnpackCarefully(record, L, chars, 1, 0, 0, line);
 
   // A copy with zero bytes behind it, so that a 64-bit word can be read
   // at any byte of the record.
-  uint8_t bytes[128 + 8];
+  uint8_t bytes[127 + 8];
   std::memcpy(bytes, record, L);
   std::memset(bytes + L, 0, 8);
   const uint32_t* steps = kSteps[table - 1].data();
@@ -131,9 +145,9 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
     std::memcpy(&word, bytes + (at >> 3), 8);
     word >>= at & 7;  // now at least 56 bits of the record from `at` on
     uint32_t step;
-    // One step takes at most 12 bits and needs 16 left; four steps without
-    // a test for the end between them need 64.
-    if (total - at >= 64) {
+    // A step takes at most 12 bits and needs 12 left; four steps without a
+    // test for the end between them need 48.
+    if (total - at >= 48) {
       for (int k = 0; k < 4; ++k) {
         step = steps[word & 0xFFF];
         if ((step & 0xC0) == 0) goto run;
@@ -145,7 +159,7 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
       }
       continue;
     }
-    while (total - at >= 16) {
+    while (total - at >= 12) {
       step = steps[word & 0xFFF];
       if ((step & 0xC0) == 0) goto run;
       const uint32_t made = step >> 8;
@@ -154,31 +168,11 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
       word >>= step & 63;
       at += step & 63;
     }
-    // The last three nibbles or fewer, one code at a time: a code cut off
-    // by the record's end (or the fill nibble) gives nothing.
-    for (size_t left = (total - at) / 4; left > 0;) {
-      const unsigned m = word & 15;
-      if (m >= 1 && m <= 7) {
-        line[n++] = chars[m - 1];
-        word >>= 4;
-        left -= 1;
-      } else if (m >= 8) {
-        if (left < 2) break;
-        line[n++] = static_cast<uint8_t>(((m - 8) << 4) | ((word >> 4) & 15));
-        word >>= 8;
-        left -= 2;
-      } else {
-        if (left < 3) break;
-        const unsigned h = (word >> 4) & 15, l = (word >> 8) & 15;
-        if (h < 8) {
-          line[n++] = static_cast<uint8_t>(128 + (h << 4) + l);
-        } else {
-          const size_t count = std::min<size_t>(((h - 8) << 4) | l, kMaxText - n);
-          std::memset(line + n, n > 0 ? line[n - 1] : 0, count);
-          n += count;
-        }
-        break;  // three nibbles were all that was left
-      }
+    if (total - at > 0) {  // one or two nibbles: at most two characters
+      step = kTails[table - 1][(total - at) / 4 - 1][word & 0xFF];
+      const uint16_t made = static_cast<uint16_t>(step >> 8);
+      std::memcpy(line + n, &made, 2);
+      n += (step >> 6) & 3;
     }
     return n;
 
@@ -187,7 +181,7 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
     std::memset(line + n, n > 0 ? line[n - 1] : 0, count);
     n += count;
     at += 12;
-    if (n + (total - at) / 4 > kMaxText)
+    if (n + (total - at) / 4 > kMaxText - 1)
       return UnpackCarefully(record, L, chars, at / 4, n, n > 0 ? line[n - 1] : 0, line);
   }
   }
