@@ -1,6 +1,7 @@
 // bench_time RUNS STDOUT -- COMMAND...: runs COMMAND RUNS times, its
-// standard output going to the file STDOUT, and prints two numbers: the
-// median wall time in seconds and the largest peak resident set in KiB.
+// standard output going to the file STDOUT, and prints three numbers: the
+// median wall time in seconds, the largest peak resident set in KiB and the
+// median processor time (user and system) in seconds.
 // A failing run ends it with exit code 1.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   }
   const int runs = std::atoi(argv[1]);
   const char* out = argv[2];
-  std::vector<double> seconds;
+  std::vector<double> seconds, cpu;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
     auto start = std::chrono::steady_clock::now();
@@ -43,9 +44,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     seconds.push_back(std::chrono::duration<double>(end - start).count());
+    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    cpu.push_back(secs(usage.ru_utime) + secs(usage.ru_stime));
     peak = std::max(peak, usage.ru_maxrss);
   }
   std::sort(seconds.begin(), seconds.end());
-  std::printf("%.6f %ld\n", seconds[seconds.size() / 2], peak);
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("%.6f %ld %.6f\n", seconds[seconds.size() / 2], peak, cpu[cpu.size() / 2]);
   return 0;
 }

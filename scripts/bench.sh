@@ -66,17 +66,20 @@ for ((r = 0; r < runs; ++r)); do
   done
 done
 cmp -s src.txt src.out || { echo "round trip FAILED: src.out differs from src.txt" >&2; exit 1; }
-declare -A secs kibs
+declare -A secs kibs cpus
+median() { sort -n -k"$1" "$2" | awk -v k="$1" '{ t[NR] = $k } END { print t[int((NR + 1) / 2)] }'; }
 for k in "${!names[@]}"; do
-  secs[${names[$k]}]=$(sort -n "times.$k" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  secs[${names[$k]}]=$(median 1 "times.$k")
+  cpus[${names[$k]}]=$(median 3 "times.$k")
   kibs[${names[$k]}]=$(awk '$2 > m { m = $2 } END { print m }' "times.$k")
 done
 
-printf "%-22s %9s %8s %9s %9s %8s\n" program seconds MB/s "peak KiB" "x floor" "size"
+printf "%-22s %8s %6s %9s %8s %8s %8s %7s\n" program "wall s" MB/s "peak KiB" "x floor" "cpu s" "x floor" size
 row() {  # name floor_name compressed_bytes
-  local s=${secs[$1]}
-  printf "%-22s %9.3f %8s %9s %9s %7s%%\n" "$1" "$s" "$(mb "$size" "$s")" "${kibs[$1]}" \
-    "$([ -n "$2" ] && ratio "$s" "${secs[$2]}" || echo -)" \
+  local s=${secs[$1]} c=${cpus[$1]}
+  printf "%-22s %8.3f %6s %9s %8s %8.3f %8s %6s%%\n" "$1" "$s" "$(mb "$size" "$s")" "${kibs[$1]}" \
+    "$([ -n "$2" ] && ratio "$s" "${secs[$2]}" || echo -)" "$c" \
+    "$([ -n "$2" ] && ratio "$c" "${cpus[$2]}" || echo -)" \
     "$(awk -v c="$3" -v s="$size" 'BEGIN { printf "%.1f", 100 * c / s }')"
 }
 row qbuild "  floor (qbuild I/O)" "$hlx"
@@ -85,15 +88,15 @@ for tool in "${tools[@]}"; do row "$tool -1" "  floor (qbuild I/O)" "$(stat -c %
 row qunbuild "  floor (qunbuild I/O)" "$hlx"
 row "  floor (qunbuild I/O)" "" "$hlx"
 for tool in "${tools[@]}"; do row "$tool -d" "  floor (qunbuild I/O)" "$(stat -c %s "src.$tool")"; done
-echo "(x floor: wall time over the floor's; size: compressed over source size)"
+echo "(x floor: time over the floor's; cpu: user + system time of the process; size: compressed over source size)"
 echo
 for tool in "${tools[@]}"; do
-  echo "qbuild / $tool -1: $(ratio "${secs[qbuild]}" "${secs[$tool -1]}")   qunbuild / $tool -d: $(ratio "${secs[qunbuild]}" "${secs[$tool -d]}")"
+  echo "wall time qbuild / $tool -1: $(ratio "${secs[qbuild]}" "${secs[$tool -1]}")   qunbuild / $tool -d: $(ratio "${secs[qunbuild]}" "${secs[$tool -d]}")"
 done
 
 echo
-read -r s qb_small_kib < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
-read -r s qu_small_kib < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
+read -r s qb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
+read -r s qu_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
 cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
 echo "peak resident memory (KiB):   1 KB source   60 MB source"
 printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "${kibs[qbuild]}"
