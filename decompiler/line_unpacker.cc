@@ -15,10 +15,11 @@ static_assert(std::endian::native == std::endian::little,
 
 // What three nibbles of the stream give when a code begins at the first
 // (index: first nibble in the low bits), per table: the codes that lie
-// wholly in them, up to a run code. Bits 0..5: the bits they take (4 to
-// 12), so that the entry itself can be the shift count; bits 6..7: the
-// characters they make (1 to 3; 0 when the first code is a run code, which
-// the slow path decodes); bits 8..31: the characters, first lowest.
+// wholly in them, up to a run code. Bits 0..23: the characters, first
+// lowest, so that the entry can be stored as it is; bits 24..27: the bits
+// they take (4 to 12); bits 30..31: the characters they make (1 to 3; 0
+// when the first code is a run code, which the slow path decodes). The top
+// byte is thus a shift count and, shifted by 6, a character count.
 using StepTable = std::array<std::array<uint32_t, 4096>, kTableCount>;
 
 constexpr uint32_t MakeStep(int table, unsigned window, unsigned nibbles = 3) {
@@ -43,7 +44,7 @@ constexpr uint32_t MakeStep(int table, unsigned window, unsigned nibbles = 3) {
     ++made;
     k += width;
   }
-  return (4 * k) | (made << 6) | (chars << 8);
+  return chars | ((4 * k) << 24) | (made << 30);
 }
 
 constexpr StepTable MakeStepTable() {
@@ -150,29 +151,28 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
     if (total - at >= 48) {
       for (int k = 0; k < 4; ++k) {
         step = steps[word & 0xFFF];
-        if ((step & 0xC0) == 0) goto run;
-        const uint32_t made = step >> 8;
-        std::memcpy(line + n, &made, 4);
-        n += (step >> 6) & 3;
-        word >>= step & 63;
-        at += step & 63;
+        if (step < (1u << 30)) goto run;
+        std::memcpy(line + n, &step, 4);  // the fourth byte is overwritten later
+        const uint32_t meta = step >> 24;
+        n += meta >> 6;
+        word >>= meta & 63;
+        at += meta & 15;
       }
       continue;
     }
     while (total - at >= 12) {
       step = steps[word & 0xFFF];
-      if ((step & 0xC0) == 0) goto run;
-      const uint32_t made = step >> 8;
-      std::memcpy(line + n, &made, 4);
-      n += (step >> 6) & 3;
-      word >>= step & 63;
-      at += step & 63;
+      if (step < (1u << 30)) goto run;
+      std::memcpy(line + n, &step, 4);
+      const uint32_t meta = step >> 24;
+      n += meta >> 6;
+      word >>= meta & 63;
+      at += meta & 15;
     }
     if (total - at > 0) {  // one or two nibbles: at most two characters
       step = kTails[table - 1][(total - at) / 4 - 1][word & 0xFF];
-      const uint16_t made = static_cast<uint16_t>(step >> 8);
-      std::memcpy(line + n, &made, 2);
-      n += (step >> 6) & 3;
+      std::memcpy(line + n, &step, 2);
+      n += step >> 30;
     }
     return n;
 
