@@ -79,10 +79,4 @@ void RecordFile::Close() {
   if (status != 0) Fail(status);
 }
 
-int RecordFile::IOResult() {
-  int code = pending_;
-  pending_ = 0;
-  return code;
-}
-
 }  // namespace qh

@@ -50,7 +50,11 @@ class RecordFile {
   void Close();
 
   // The pending error (0 when there is none); the query clears it.
-  int IOResult();
+  int IOResult() {
+    const int code = pending_;
+    pending_ = 0;
+    return code;
+  }
 
   bool is_open() const { return open_; }
   Handle handle() const { return handle_; }
