@@ -6,7 +6,8 @@
 
 #include "shared/char_tables.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QH_PACK_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -85,9 +86,27 @@ int ChooseTable(const uint8_t* line, size_t n) {
     }
     spread(a + b + kTablesOf[line[i + 14]]);
   }
-  uint64_t a = 0;
-  for (; i < n; ++i) a += kTablesOf[line[i]];
-  spread(a);
+  uint64_t a = 0, b = 0;
+  for (; i + 2 <= n; i += 2) {
+    a += kTablesOf[line[i]];
+    b += kTablesOf[line[i + 1]];
+  }
+  if (i < n) a += kTablesOf[line[i]];
+  spread(a + b);
+#if defined(QH_PACK_SSE2)
+  // Byte t - 1 holds the count of table t (bytes 11..15 hold 0): the
+  // highest count, then the first byte that holds it.
+  const __m128i counts = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(even)),
+                                           _mm_cvtsi64_si128(static_cast<long long>(odd)));
+  __m128i most = _mm_max_epu8(counts, _mm_srli_si128(counts, 8));
+  most = _mm_max_epu8(most, _mm_srli_si128(most, 4));
+  most = _mm_max_epu8(most, _mm_srli_si128(most, 2));
+  most = _mm_max_epu8(most, _mm_srli_si128(most, 1));
+  most = _mm_unpacklo_epi8(most, most);
+  most = _mm_shuffle_epi32(_mm_unpacklo_epi16(most, most), 0);
+  const unsigned best = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, most)));
+  return std::countr_zero(best) + 1;
+#else
   int best = 0;
   unsigned best_count = static_cast<unsigned>(even & 0xFF);
   for (int table = 1; table < kTableCount; ++table) {
@@ -99,6 +118,7 @@ int ChooseTable(const uint8_t* line, size_t n) {
     }
   }
   return best + 1;
+#endif
 }
 
 uint64_t Load64(const uint8_t* p) {
@@ -122,7 +142,7 @@ size_t NextRun(const uint8_t* line, size_t from, size_t n) {
     from = 1;
   }
   size_t s = from - 1;  // words from line[s] hold the triples centred at s+1 on
-#if defined(__SSE2__)
+#if defined(QH_PACK_SSE2)
   // Sixteen positions at a time.
   for (; s + 18 <= n; s += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + s));
@@ -131,6 +151,18 @@ size_t NextRun(const uint8_t* line, size_t from, size_t n) {
     const unsigned triples = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c))));
     if (triples != 0) return s + 1 + static_cast<size_t>(std::countr_zero(triples));
+  }
+  // The last positions: once more over the last 18 characters, without
+  // the positions already looked at.
+  if (s + 2 < n && n >= 18) {
+    const size_t last = n - 18;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + last));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + last + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + last + 2));
+    const unsigned triples = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c))));
+    const unsigned fresh = triples >> (s - last) << (s - last);
+    return fresh != 0 ? last + 1 + static_cast<size_t>(std::countr_zero(fresh)) : n;
   }
 #endif
   // Six positions per word.
@@ -150,7 +182,7 @@ size_t NextRun(const uint8_t* line, size_t from, size_t n) {
 size_t RunLength(const uint8_t* p, size_t limit) {
   const uint8_t ch = *p;
   size_t k = 1;
-#if defined(__SSE2__)
+#if defined(QH_PACK_SSE2)
   const __m128i same = _mm_set1_epi8(static_cast<char>(ch));
   for (; k + 16 <= limit; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
