@@ -125,6 +125,19 @@ Status BufReadLine(BufFile& file, ShortString& line, uint16_t max) {
   uint8_t byte;
   for (;;) {
     if (stored >= max) break;
+    // The bytes up to the next CR that are already in the data area, at
+    // most as many as the line still takes, move in one copy.
+    if (file.BufLeft > 0) {
+      const uint8_t* from = file.Data + (file.BufIndex - kBufHeaderSize);
+      size_t take = file.BufLeft < max - stored ? file.BufLeft : max - stored;
+      const void* cr = std::memchr(from, kCR, take);
+      if (cr != nullptr) take = static_cast<size_t>(static_cast<const uint8_t*>(cr) - from);
+      std::memcpy(line.chars + stored, from, take);
+      stored = static_cast<uint16_t>(stored + take);
+      file.BufIndex = static_cast<uint16_t>(file.BufIndex + take);
+      file.BufLeft = static_cast<uint16_t>(file.BufLeft - take);
+      if (cr == nullptr) continue;  // the line goes on, or it is full
+    }
     status = TakeByte(file, &byte);
     if (status != kStatusOk) break;
     if (byte == kCR) {

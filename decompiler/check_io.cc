@@ -4,9 +4,6 @@
 
 namespace qh {
 
-int CheckIO(Platform& os, RecordFile& input, std::string_view message) {
-  if (input.IOResult() == 0) return 0;
-  return ErrorExit(os, message);
-}
+int ReportIOError(Platform& os, std::string_view message) { return ErrorExit(os, message); }
 
 }  // namespace qh

@@ -27,7 +27,7 @@ bool RecordFile::Refill() {
   return true;
 }
 
-size_t RecordFile::BlockReadCount(void* buffer, size_t n) {
+size_t RecordFile::BlockReadCountSlow(void* buffer, size_t n) {
   if (!open_) {
     Fail(kErrNotOpen);
     return 0;
@@ -47,7 +47,7 @@ size_t RecordFile::BlockReadCount(void* buffer, size_t n) {
   return done;
 }
 
-void RecordFile::BlockRead(void* buffer, size_t n) {
+void RecordFile::BlockReadSlow(void* buffer, size_t n) {
   int before = pending_;
   pending_ = 0;
   size_t got = BlockReadCount(buffer, n);
@@ -77,12 +77,6 @@ void RecordFile::Close() {
   next_ = held_ = 0;
   int status = os_.Close(handle_);
   if (status != 0) Fail(status);
-}
-
-int RecordFile::IOResult() {
-  int code = pending_;
-  pending_ = 0;
-  return code;
 }
 
 }  // namespace qh

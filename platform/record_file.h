@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -30,23 +31,43 @@ class RecordFile {
   // Opens an existing file with the given access (kAccessRead, ...).
   void Open(const char* name, int access);
   // Reads exactly n bytes; fewer is a failure (kErrShortRead).
-  void BlockRead(void* buffer, size_t n);
+  void BlockRead(void* buffer, size_t n) {
+    if (open_ && held_ - next_ >= n) return Take(buffer, n);
+    BlockReadSlow(buffer, n);
+  }
   // Reads up to n bytes and returns how many came; the end of the file is
   // no failure.
-  size_t BlockReadCount(void* buffer, size_t n);
+  size_t BlockReadCount(void* buffer, size_t n) {
+    if (open_ && held_ - next_ >= n) {
+      Take(buffer, n);
+      return n;
+    }
+    return BlockReadCountSlow(buffer, n);
+  }
   // Moves to the byte position counted from the start of the file. A
   // position with its top bit set is refused by the system's move.
   void Seek(int32_t position);
   void Close();
 
   // The pending error (0 when there is none); the query clears it.
-  int IOResult();
+  int IOResult() {
+    const int code = pending_;
+    pending_ = 0;
+    return code;
+  }
 
   bool is_open() const { return open_; }
   Handle handle() const { return handle_; }
 
  private:
   void Fail(int code) { pending_ = code; }
+  // n bytes that the read-ahead block holds.
+  void Take(void* buffer, size_t n) {
+    std::memcpy(buffer, ahead_ + next_, n);
+    next_ += n;
+  }
+  void BlockReadSlow(void* buffer, size_t n);
+  size_t BlockReadCountSlow(void* buffer, size_t n);
   // Refills the read-ahead block; false when a read failed.
   bool Refill();
 

@@ -1,0 +1,130 @@
+// PackLine and UnpackLine against the plain reference coder, on the
+// benchmark's help source and on random lines and records (fixed seed): the
+// fast coders must give the very same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/help_source.h"
+#include "bench/reference_line_code.h"
+#include "compiler/line_packer.h"
+#include "decompiler/line_unpacker.h"
+#include "shared/char_tables.h"
+
+namespace qh::bench {
+namespace {
+
+std::string Hex(const uint8_t* p, size_t n) {
+  std::string s;
+  char b[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, "%02X ", p[i]);
+    s += b;
+  }
+  return s;
+}
+
+void ExpectSamePack(const std::vector<uint8_t>& line) {
+  uint8_t out[kMaxRecord + 16];
+  const size_t L = PackLine(line.data(), line.size(), out);
+  const std::vector<uint8_t> want = ReferencePack(line.data(), line.size());
+  if (std::vector<uint8_t>(out, out + L) != want)
+    FAIL() << "line: " << Hex(line.data(), line.size()) << "\npacked: " << Hex(out, L)
+           << "\nwanted: " << Hex(want.data(), want.size());
+  uint8_t back[kMaxText + 16];
+  const size_t n = UnpackLine(out, L, back);
+  if (std::vector<uint8_t>(back, back + n) != line)
+    FAIL() << "line: " << Hex(line.data(), line.size()) << "\nunpacked: " << Hex(back, n);
+}
+
+void ExpectSameUnpack(const std::vector<uint8_t>& record) {
+  uint8_t out[kMaxText + 16];
+  const size_t n = UnpackLine(record.data(), record.size(), out);
+  const std::vector<uint8_t> want = ReferenceUnpack(record.data(), record.size());
+  if (std::vector<uint8_t>(out, out + n) != want)
+    FAIL() << "record: " << Hex(record.data(), record.size()) << "\nunpacked: " << Hex(out, n)
+           << "\nwanted: " << Hex(want.data(), want.size());
+}
+
+TEST(LineCodeDiff, HelpSourceLines) {
+  HelpSource source(7);
+  for (int i = 0; i < 30000; ++i) {
+    std::string s = source.NextLine();
+    ExpectSamePack(std::vector<uint8_t>(s.begin(), s.end()));
+  }
+}
+
+// Real text files, when QH_CORPUS_DIR names a folder of them: every line
+// (cut at LF, less a CR before it) in pieces of at most 254 characters.
+TEST(LineCodeDiff, CorpusLines) {
+  const char* dir = std::getenv("QH_CORPUS_DIR");
+  if (dir == nullptr || *dir == 0) GTEST_SKIP() << "QH_CORPUS_DIR is not set";
+  size_t lines = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    size_t start = 0;
+    while (start < bytes.size()) {
+      size_t end = start;
+      while (end < bytes.size() && bytes[end] != '\n') ++end;
+      size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+      do {
+        const size_t n = stop - start < kMaxLine ? stop - start : kMaxLine;
+        ExpectSamePack(std::vector<uint8_t>(bytes.begin() + start, bytes.begin() + start + n));
+        ++lines;
+        start += n;
+      } while (start < stop);
+      start = end + 1;
+    }
+  }
+  EXPECT_GT(lines, 0u) << "no lines in " << dir;
+}
+
+// Alphabets that provoke each rule: every byte; table characters only (ties
+// and near-ties between tables); few characters (runs of every length, the
+// 127 cap, NULs at the start); and the bytes of the line-drawing tables.
+TEST(LineCodeDiff, RandomLines) {
+  std::mt19937_64 random(12345);
+  std::vector<uint8_t> table_chars;
+  for (const auto& table : CharTables)
+    for (uint8_t c : table) table_chars.push_back(c);
+  const std::vector<std::vector<uint8_t>> alphabets = {
+      {}, table_chars, {0, 'e', ' '}, {0}, {'a', 'b'}, {0xC4, 0xCD, 0xBA, 0xB3, ' ', 'x'},
+      {'I', 'E', 'N', 'O', 'A', 'T', ' '}, {'.', '[', ']', '@', '^', '\t', 'e'}};
+  for (int i = 0; i < 60000; ++i) {
+    const auto& alphabet = alphabets[i % alphabets.size()];
+    // Short lines most often, but every length up to the longest.
+    size_t n = random() % 4 == 0 ? random() % (kMaxLine + 1) : random() % 40;
+    if (i % 97 == 0) n = kMaxLine;
+    std::vector<uint8_t> line(n);
+    for (auto& c : line)
+      c = alphabet.empty() ? static_cast<uint8_t>(random())
+                           : alphabet[random() % alphabet.size()];
+    ExpectSamePack(line);
+  }
+}
+
+// Damaged records too: the unpacker's answer to them must not change.
+TEST(LineCodeDiff, RandomRecords) {
+  std::mt19937_64 random(54321);
+  for (int i = 0; i < 60000; ++i) {
+    std::vector<uint8_t> record(random() % 2 ? random() % 12 : random() % 256);
+    for (auto& b : record) b = static_cast<uint8_t>(random());
+    // Low table numbers most of the time, so that packed forms get decoded.
+    if (!record.empty() && i % 4 != 0)
+      record[0] = static_cast<uint8_t>((record[0] & 0xF0) | (random() % 12));
+    ExpectSameUnpack(record);
+  }
+}
+
+}  // namespace
+}  // namespace qh::bench

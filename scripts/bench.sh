@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The speed and memory benchmark of qbuild and qunbuild: builds in release
+# mode, makes a deterministic help source of about 60 MB and prints, for
+# both programs, the median wall time, MB/s, peak resident memory and the
+# ratios to the bench's own I/O floor and to lz4 / zstd / gzip at level 1;
+# then the line code's micro-benchmarks (Google Benchmark) and, with
+# valgrind, its instructions per byte. Never part of the tests.
+#
+#   scripts/bench.sh [RUNS]      (RUNS timed runs per figure, default 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
+build=build/bench
+data=$build/data
+size=60000000
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQH_BENCH=ON -DQH_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$jobs" >/dev/null
+bin=$(pwd)/$build
+timer=$bin/bench/bench_time
+
+rm -rf "$data" && mkdir -p "$data"
+cd "$data"
+"$bin/bench/gen_help_source" src.txt "$size" 1
+"$bin/bench/gen_help_source" small.txt 1024 1
+
+mb() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+have() { command -v "$1" >/dev/null; }
+
+# Jobs: name, standard output, command. They run in turns, one run of each
+# per round, so that a change in the machine's load falls on all alike.
+names=(); outs=(); cmds=()
+job() { names+=("$1"); outs+=("$2"); shift 2; cmds+=("$*"); }
+
+echo
+echo "machine: $(nproc) cores, $(uname -m); $runs runs per figure, median wall time"
+echo "source: $size bytes, $(grep -c $'^\f' src.txt) chapters"
+echo
+
+"$bin/compiler/qbuild" src.txt >/dev/null   # src.HLX for the qunbuild jobs
+hlx=$(stat -c %s src.HLX)
+job qbuild /dev/null "$bin/compiler/qbuild" src.txt
+job "  floor (qbuild I/O)" /dev/null "$bin/bench/io_floor" qbuild src.txt f.HLC f.HLX "$hlx"
+tools=()
+for tool in lz4 zstd gzip; do
+  if have $tool; then
+    tools+=($tool)
+    job "$tool -1" "src.$tool" $tool -1 -c src.txt
+  else
+    echo "$tool: not installed, skipped"
+  fi
+done
+job qunbuild /dev/null "$bin/decompiler/qunbuild" src.HLX src.out
+job "  floor (qunbuild I/O)" /dev/null "$bin/bench/io_floor" qunbuild src.HLX f.txt "$size"
+for tool in "${tools[@]}"; do
+  $tool -1 -c src.txt > "src.$tool"
+  job "$tool -d" "dec.$tool" $tool -d -c "src.$tool"
+done
+
+for ((r = 0; r < runs; ++r)); do
+  for k in "${!names[@]}"; do
+    # shellcheck disable=SC2086  # the command's words are meant to split
+    "$timer" 1 "${outs[$k]}" -- ${cmds[$k]} >> "times.$k"
+  done
+done
+cmp -s src.txt src.out || { echo "round trip FAILED: src.out differs from src.txt" >&2; exit 1; }
+declare -A secs kibs cpus
+median() { sort -n -k"$1" "$2" | awk -v k="$1" '{ t[NR] = $k } END { print t[int((NR + 1) / 2)] }'; }
+for k in "${!names[@]}"; do
+  secs[${names[$k]}]=$(median 1 "times.$k")
+  cpus[${names[$k]}]=$(median 3 "times.$k")
+  kibs[${names[$k]}]=$(awk '$2 > m { m = $2 } END { print m }' "times.$k")
+done
+
+printf "%-22s %8s %6s %9s %8s %8s %8s %7s\n" program "wall s" MB/s "peak KiB" "x floor" "cpu s" "x floor" size
+row() {  # name floor_name compressed_bytes
+  local s=${secs[$1]} c=${cpus[$1]}
+  printf "%-22s %8.3f %6s %9s %8s %8.3f %8s %6s%%\n" "$1" "$s" "$(mb "$size" "$s")" "${kibs[$1]}" \
+    "$([ -n "$2" ] && ratio "$s" "${secs[$2]}" || echo -)" "$c" \
+    "$([ -n "$2" ] && ratio "$c" "${cpus[$2]}" || echo -)" \
+    "$(awk -v c="$3" -v s="$size" 'BEGIN { printf "%.1f", 100 * c / s }')"
+}
+row qbuild "  floor (qbuild I/O)" "$hlx"
+row "  floor (qbuild I/O)" "" "$hlx"
+for tool in "${tools[@]}"; do row "$tool -1" "  floor (qbuild I/O)" "$(stat -c %s "src.$tool")"; done
+row qunbuild "  floor (qunbuild I/O)" "$hlx"
+row "  floor (qunbuild I/O)" "" "$hlx"
+for tool in "${tools[@]}"; do row "$tool -d" "  floor (qunbuild I/O)" "$(stat -c %s "src.$tool")"; done
+echo "(x floor: time over the floor's; cpu: user + system time of the process; size: compressed over source size)"
+echo
+for tool in "${tools[@]}"; do
+  echo "wall time qbuild / $tool -1: $(ratio "${secs[qbuild]}" "${secs[$tool -1]}")   qunbuild / $tool -d: $(ratio "${secs[qunbuild]}" "${secs[$tool -d]}")"
+done
+
+echo
+read -r s qb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
+read -r s qu_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
+cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
+echo "peak resident memory (KiB):   1 KB source   60 MB source"
+printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "${kibs[qbuild]}"
+printf "  qunbuild                  %10s %14s\n" "$qu_small_kib" "${kibs[qunbuild]}"
+
+echo
+if [ -x "$bin/bench/line_code_bench" ]; then
+  "$bin/bench/line_code_bench" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "Benchmark|median"
+else
+  echo "Google Benchmark not found: line code micro-benchmarks skipped"
+fi
+
+echo
+if have valgrind; then
+  # The coder's own instructions: callgrind counts only inside PackLine or
+  # UnpackLine, and the set-up's calls (REPS = 0) are taken off.
+  count() {  # op reps -> instructions
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      --toggle-collect='qh::PackLine(unsigned char const*, unsigned long, unsigned char*)' \
+      --toggle-collect='qh::UnpackLine(unsigned char const*, unsigned long, unsigned char*)' \
+      "$bin/bench/line_code_count" "$1" "$2" 2>&1 >/dev/null |
+      awk '/Collected :/ { print $4 }'
+  }
+  bytes=$("$bin/bench/line_code_count" pack 0 | awk '{ print $1 }')
+  for op in pack unpack; do
+    base=$(count $op 0); full=$(count $op 3)
+    name=$([ $op = pack ] && echo "PackLine  " || echo "UnpackLine")
+    echo "$name $(awk -v f="$full" -v b="$base" -v n="$bytes" \
+      'BEGIN { printf "%.2f", (f - b) / 3 / n }') instructions per text byte (callgrind)"
+  done
+else
+  echo "valgrind not found: instruction counts skipped"
+fi
