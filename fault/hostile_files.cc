@@ -73,13 +73,9 @@ std::vector<uint8_t> FromNibbles(const std::vector<uint8_t>& nibbles) {
   return bytes;
 }
 
-struct Expected {
-  int exit_code;
-  std::string output;
-};
+}  // namespace
 
-// What qunbuild must do with a file, worked out from the layout alone.
-Expected Expect(const std::string& file) {
+QunbuildOutcome ExpectQunbuild(const std::string& file) {
   if (file.size() < static_cast<size_t>(kEntrySize)) return {1, ""};
   const auto* b = reinterpret_cast<const uint8_t*>(file.data());
   const int32_t offset = static_cast<int32_t>(b[21] | b[22] << 8 | b[23] << 16 |
@@ -95,9 +91,11 @@ Expected Expect(const std::string& file) {
   return {0, text};
 }
 
+namespace {
+
 void Add(std::vector<HostileFile>& files, std::string name, std::string bytes,
          std::string why) {
-  Expected e = Expect(bytes);
+  QunbuildOutcome e = ExpectQunbuild(bytes);
   files.push_back({name + ".HLX", std::move(bytes), std::move(why), e.exit_code,
                    e.exit_code ? kQunbuildReadError : "", std::move(e.output)});
 }

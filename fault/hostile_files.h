@@ -45,6 +45,15 @@ std::string HostileSampleText();
 // of their record, and random bytes from a fixed seed.
 std::vector<HostileFile> HostileFiles();
 
+// What qunbuild must do with any file, worked out from the layout alone:
+// the exit code and the output (exact for exit 0; for exit 1 the output
+// must be a prefix of it).
+struct QunbuildOutcome {
+  int exit_code;
+  std::string output;
+};
+QunbuildOutcome ExpectQunbuild(const std::string& file);
+
 // The line that a record of L bytes must give, worked out on its own from
 // the line code (not with the unpacker under test): table numbers 12..15
 // give the empty line, a code cut off by the record's end gives nothing,
