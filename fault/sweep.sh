@@ -384,7 +384,14 @@ sweep_console() {
   fi
   if [[ $(id -u) != 0 || ${#as[@]} -gt 0 ]]; then
     fresh
+    chmod 755 "$work"
     chmod 777 "$case"
+    # The same user reads a readable copy: only the permission differs.
+    cp "$case/s.HLX" "$case/r.HLX"
+    run_in_case "${as[@]}" "$qunbuild" r.HLX
+    runs=$((runs + 1))
+    [[ $rc == 0 ]] && cmp -s "$case/r.HLP" "$ref_text" ||
+      fail "qunbuild as the test user on a readable copy: exit $rc, $(cat -v "$case/console")"
     chmod 000 "$case/s.HLX" "$case/s.txt"
     run_in_case "${as[@]}" "$qunbuild" s.HLX
     runs=$((runs + 1))
