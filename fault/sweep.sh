@@ -20,6 +20,8 @@ readonly banner=$'Hypertext De-compiler 2.0\r\n'
 readonly read_error="Error reading input file."
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qh-sweep.XXXXXX")
+# strace -P matches the path the system resolves, without symbolic links.
+work=$(cd "$work" && pwd -P)
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 runs=0
