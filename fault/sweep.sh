@@ -80,14 +80,14 @@ setup_reference() {
   hlx_sum=$(sum "$ref_hlx")
 }
 
-# A fresh directory holding the source (for qbuild) or the compiled file
-# (for qunbuild).
+# fresh qbuild|qunbuild|both: a fresh directory holding only the source
+# (for qbuild), only the compiled file (for qunbuild), or both.
 fresh() {
   rm -rf "$work/case"
   mkdir "$work/case"
-  cp "$work/ref/s.txt" "$work/ref/s.HLX" "$work/case/"
-  rm -f "$work/case/s.HLX.keep"
   case=$work/case
+  [[ $1 == qunbuild ]] || cp "$work/ref/s.txt" "$case/"
+  [[ $1 == qbuild ]] || cp "$work/ref/s.HLX" "$case/"
 }
 
 no_stderr() {
@@ -188,13 +188,13 @@ sweep_fsize() {
   trap '' XFSZ
   local n q=0 u=0
   for n in $(limits_up_to "$hlx_size"); do
-    fresh
+    fresh qbuild
     run_in_case prlimit --fsize="$n" "$qbuild" s.txt
     check_qbuild "qbuild fsize=$n" "$rc" "$qbuild_messages"
     q=$((q + 1))
   done
   for n in $(limits_up_to "$text_size"); do
-    fresh
+    fresh qunbuild
     run_in_case prlimit --fsize="$n" "$qunbuild" s.HLX s.out
     check_qunbuild "qunbuild fsize=$n" "$rc" "Error writing to output file."
     u=$((u + 1))
@@ -207,7 +207,7 @@ sweep_fsize() {
 count_calls() {
   local path=$1
   shift
-  fresh
+  fresh both
   (cd "$case" && strace -f -qq -o "$work/trace" -P "$case/$path" \
     -e trace=read,write,lseek,close "$@" >/dev/null 2>&1)
   sed -n 's/^[0-9]* *\([a-z]*\)(.*/\1/p' "$work/trace" | sort | uniq -c
@@ -227,7 +227,7 @@ inject_qbuild() {
   ((total > 0)) || fail "qbuild makes no $call on $file"
   for ((n = 1; n <= total; n++)); do
     for when in "$n" "$n+"; do
-      fresh
+      fresh qbuild
       run_in_case strace -f -qq -o /dev/null -P "$case/$file" \
         -e inject="$call:error=$error:when=$when" "$qbuild" s.txt
       check_qbuild "qbuild $call $file $error when=$when" "$rc" "$want"
@@ -245,7 +245,7 @@ inject_qunbuild() {
   ((total > 0)) || fail "qunbuild makes no $call on $file"
   for ((n = 1; n <= total; n++)); do
     for when in "$n" "$n+"; do
-      fresh
+      fresh qunbuild
       run_in_case strace -f -qq -o /dev/null -P "$case/$file" \
         -e inject="$call:error=$error:when=$when" "$qunbuild" s.HLX s.out
       check_qunbuild "qunbuild $call $file $error when=$when" "$rc" "$want"
@@ -287,7 +287,7 @@ sweep_strace() {
   counts=$(count_calls s.HLX "$qbuild" s.txt)
   total=$(calls_of "$counts" write)
   for ((n = 1; n <= total; n++)); do
-    fresh
+    fresh qbuild
     run_in_case strace -f -qq -o /dev/null -P "$case/s.HLX" \
       -e inject="write:signal=KILL:when=$n" "$qbuild" s.txt
     check_qbuild "qbuild killed at write $n of s.HLX" "$rc" "$qbuild_messages" killed
@@ -301,19 +301,19 @@ sweep_console() {
   local sig
   # A broken standard output, whatever the inherited SIGPIPE handling.
   for sig in --default-signal=PIPE --ignore-signal=PIPE; do
-    fresh
+    fresh qbuild
     (cd "$case" && env "$sig" "$qbuild" s.txt 2>stderr | head -c1 >/dev/null; exit "${PIPESTATUS[0]}")
     rc=$?
     cp "$work/ref/console" "$case/console"  # the console text is lost, not checked
     check_qbuild "qbuild | head -c1 ($sig)" "$rc" '^$'
     [[ $rc == 0 ]] || fail "qbuild | head -c1 ($sig): exit $rc"
-    fresh
+    fresh qbuild
     (cd "$case" && sleep 0.05 && env "$sig" "$qbuild" s.txt 2>stderr | true; exit "${PIPESTATUS[0]}")
     rc=$?
     cp "$work/ref/console" "$case/console"
     check_qbuild "qbuild | true ($sig)" "$rc" '^$'
     [[ $rc == 0 ]] || fail "qbuild into a closed pipe ($sig): exit $rc"
-    fresh
+    fresh qunbuild
     (cd "$case" && env "$sig" "$qunbuild" s.HLX s.out 2>stderr | head -c1 >/dev/null; exit "${PIPESTATUS[0]}")
     rc=$?
     printf '%s' "$banner" >"$case/console"
@@ -321,20 +321,20 @@ sweep_console() {
     [[ $rc == 0 ]] || fail "qunbuild | head -c1 ($sig): exit $rc"
   done
   # A full and a closed standard output.
-  fresh
+  fresh qbuild
   (cd "$case" && "$qbuild" s.txt >/dev/full 2>stderr)
   rc=$?
   cp "$work/ref/console" "$case/console"
   check_qbuild "qbuild >/dev/full" "$rc" '^$'
   [[ $rc == 0 ]] || fail "qbuild >/dev/full: exit $rc"
-  fresh
+  fresh qbuild
   (cd "$case" && "$qbuild" s.txt >&- 2>stderr)
   rc=$?
   cp "$work/ref/console" "$case/console"
   check_qbuild "qbuild >&-" "$rc" '^$'
   [[ $rc == 0 ]] || fail "qbuild >&-: exit $rc"
   for how in full closed; do
-    fresh
+    fresh qunbuild
     if [[ $how == full ]]; then
       (cd "$case" && "$qunbuild" s.HLX s.out >/dev/full 2>stderr)
     else
@@ -348,7 +348,7 @@ sweep_console() {
 
   # /dev/full as qunbuild's output, with a one-line input: the only write
   # is the final flush.
-  fresh
+  fresh both
   printf 'one line\r\n' >"$case/one.txt"
   (cd "$case" && "$qbuild" one.txt >/dev/null)
   local one_sum
@@ -360,7 +360,7 @@ sweep_console() {
   [[ $(sum "$case/one.HLX") == "$one_sum" ]] || fail "qunbuild into /dev/full: the input changed"
 
   # A directory as input.
-  fresh
+  fresh qunbuild
   mkdir "$case/dir.HLX"
   run_in_case "$qunbuild" dir.HLX
   runs=$((runs + 1))
@@ -385,7 +385,7 @@ sweep_console() {
     fi
   fi
   if [[ $(id -u) != 0 || ${#as[@]} -gt 0 ]]; then
-    fresh
+    fresh both
     chmod 755 "$work"
     chmod 777 "$case"
     # The same user reads a readable copy: only the permission differs.
