@@ -423,26 +423,31 @@ sweep_fullfs() {
   unshare -m bash -s <<'INNER' >"$work/fullfs.log" 2>&1
 set -u
 mount -t tmpfs -o size=128k tmpfs "$mnt"
+# Fills what is left of the tmpfs, then gives back $free pages.
+leave_free() {
+  dd if=/dev/zero of="$1" bs=4096 2>/dev/null
+  local size
+  size=$(stat -c %s "$1")
+  truncate -s $((size > free * 4096 ? size - free * 4096 : 0)) "$1"
+}
 for free in 0 1 2 3 4 5 6 7 8 9 10 11; do
   rm -rf "$mnt"/*
   cp "$work/ref/s.txt" "$mnt/s.txt"
   cp "$work/ref/s.HLX" "$mnt/in.HLX"
-  # Fill what is left, then give back 'free' pages.
-  dd if=/dev/zero of="$mnt/filler" bs=4096 2>/dev/null
-  size=$(stat -c %s "$mnt/filler")
-  truncate -s $((size > free * 4096 ? size - free * 4096 : 0)) "$mnt/filler"
+  leave_free "$mnt/filler"
   (cd "$mnt" && "$qbuild" s.txt 2>"$work/q$free.err" | cat >"$work/q$free.console"; exit "${PIPESTATUS[0]}")
   echo "qbuild $free $?"
   mkdir -p "$work/fs$free"
   cp -a "$mnt"/s.* "$work/fs$free/" 2>/dev/null
   rm -f "$mnt"/s.HLX "$mnt"/s.HLC
+  leave_free "$mnt/filler2"
   (cd "$mnt" && "$qunbuild" in.HLX s.out 2>"$work/u$free.err" | cat >"$work/u$free.console"; exit "${PIPESTATUS[0]}")
   echo "qunbuild $free $?"
   cp -a "$mnt/s.out" "$work/fs$free/" 2>/dev/null
   cmp -s "$mnt/in.HLX" "$work/ref/s.HLX" || echo "input changed $free"
 done
 INNER
-  local line prog free code exits=""
+  local prog free code exits=""
   while read -r prog free code; do
     case=$work/fs$free
     case $prog in
