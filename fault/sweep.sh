@@ -282,17 +282,21 @@ sweep_strace() {
   inject_qunbuild s.HLX lseek EIO "$read_error"
   inject_qunbuild s.HLX close EIO "$read_error"
 
-  # Killed at the Nth write of the compiled help file (before it happens).
-  local counts total n killed=0
-  counts=$(count_calls s.HLX "$qbuild" s.txt)
-  total=$(calls_of "$counts" write)
-  for ((n = 1; n <= total; n++)); do
-    fresh qbuild
-    run_in_case strace -f -qq -o /dev/null -P "$case/s.HLX" \
-      -e inject="write:signal=KILL:when=$n" "$qbuild" s.txt
-    check_qbuild "qbuild killed at write $n of s.HLX" "$rc" "$qbuild_messages" killed
-    ((rc >= 128)) || fail "qbuild not killed at write $n"
-    killed=$((killed + 1))
+  # Killed at the Nth write of the compiled help file or of the scratch
+  # file (before the write happens).
+  local counts total n file killed=0
+  for file in s.HLX s.HLC; do
+    counts=$(count_calls "$file" "$qbuild" s.txt)
+    total=$(calls_of "$counts" write)
+    for ((n = 1; n <= total; n++)); do
+      fresh qbuild
+      run_in_case strace -f -qq -o /dev/null -P "$case/$file" \
+        -e inject="write:signal=KILL:when=$n" "$qbuild" s.txt
+      check_qbuild "qbuild killed at write $n of $file" "$rc" "$qbuild_messages" killed
+      ((rc >= 128)) || fail "qbuild not killed at write $n of $file"
+      killed=$((killed + 1))
+    done
+    echo "  qbuild: killed at each of the $total writes of $file"
   done
   echo "strace: $injected injected faults, $killed kills"
 }
