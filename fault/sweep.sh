@@ -392,25 +392,35 @@ sweep_console() {
     fresh both
     chmod 755 "$work"
     chmod 777 "$case"
+    # Copies of the programs that the other user may run wherever the
+    # build directory lies.
+    mkdir -p "$work/bin"
+    cp "$qbuild" "$qunbuild" "$work/bin/"
+    chmod 755 "$work/bin" "$work/bin"/*
+    local qb=$work/bin/${qbuild##*/} qu=$work/bin/${qunbuild##*/}
     # The same user reads a readable copy: only the permission differs.
     cp "$case/s.HLX" "$case/r.HLX"
-    run_in_case "${as[@]}" "$qunbuild" r.HLX
-    runs=$((runs + 1))
-    [[ $rc == 0 ]] && cmp -s "$case/r.HLP" "$ref_text" ||
-      fail "qunbuild as the test user on a readable copy: exit $rc, $(cat -v "$case/console")"
-    chmod 000 "$case/s.HLX" "$case/s.txt"
-    run_in_case "${as[@]}" "$qunbuild" s.HLX
-    runs=$((runs + 1))
-    [[ $rc == 1 && "$(cat "$case/console")" == "$banner"$'Error opening input file.\r' ]] ||
-      fail "qunbuild on an unreadable file: exit $rc, $(cat -v "$case/console")"
-    [[ -e $case/s.HLP ]] && fail "qunbuild on an unreadable file created an output"
-    run_in_case "${as[@]}" "$qbuild" s.txt
-    runs=$((runs + 1))
-    [[ $rc == 1 && "$(last_line "$case/console")" == "Error opening s.txt" ]] ||
-      fail "qbuild on an unreadable file: exit $rc, $(cat -v "$case/console")"
-    chmod 644 "$case/s.HLX" "$case/s.txt"
-    [[ $(sum "$case/s.txt") == "$src_sum" && $(sum "$case/s.HLX") == "$hlx_sum" ]] ||
-      fail "an unreadable input changed"
+    run_in_case "${as[@]}" "$qu" r.HLX
+    if ((rc == 126 || rc == 127)); then
+      echo "note: the other user cannot run the programs here (exit $rc): unreadable-input case skipped"
+    else
+      runs=$((runs + 1))
+      [[ $rc == 0 ]] && cmp -s "$case/r.HLP" "$ref_text" ||
+        fail "qunbuild as the test user on a readable copy: exit $rc, $(cat -v "$case/console")"
+      chmod 000 "$case/s.HLX" "$case/s.txt"
+      run_in_case "${as[@]}" "$qu" s.HLX
+      runs=$((runs + 1))
+      [[ $rc == 1 && "$(cat "$case/console")" == "$banner"$'Error opening input file.\r' ]] ||
+        fail "qunbuild on an unreadable file: exit $rc, $(cat -v "$case/console")"
+      [[ -e $case/s.HLP ]] && fail "qunbuild on an unreadable file created an output"
+      run_in_case "${as[@]}" "$qb" s.txt
+      runs=$((runs + 1))
+      [[ $rc == 1 && "$(last_line "$case/console")" == "Error opening s.txt" ]] ||
+        fail "qbuild on an unreadable file: exit $rc, $(cat -v "$case/console")"
+      chmod 644 "$case/s.HLX" "$case/s.txt"
+      [[ $(sum "$case/s.txt") == "$src_sum" && $(sum "$case/s.HLX") == "$hlx_sum" ]] ||
+        fail "an unreadable input changed"
+    fi
   fi
   echo "console and inputs: $runs runs"
 }
