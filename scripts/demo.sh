@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tools, compiles the sample help source, decompiles the result
-# and shows that the text came back byte for byte.
+# Builds the tools, compiles the sample help source, decompiles the result,
+# shows that the text came back byte for byte, then lists and verifies the
+# compiled file with qhelp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQH_TESTS=OFF >/dev/null
@@ -20,3 +21,7 @@ else
   echo "round trip: tools.HLP differs from tools.txt" >&2
   exit 1
 fi
+echo "\$ qhelp list tools.HLX"
+../$bin/viewer/qhelp list tools.HLX
+echo "\$ qhelp verify tools.HLX"
+../$bin/viewer/qhelp verify tools.HLX

@@ -1,0 +1,227 @@
+// The real qbuild: golden compiled help files and console bytes, the names
+// it gives its files, and every failure that Linux can produce for real.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+
+namespace qh::test {
+namespace {
+
+const std::string kUsage =
+    "USAGE:  QBUILD inputfilename\r\n        generates .HLX file\r\n";
+
+std::string Progress(int chapters) {
+  std::string text;
+  for (int k = 1; k <= chapters; ++k) text += "Chapter " + std::to_string(k) + "\r";
+  return text;
+}
+
+class QbuildTest : public E2eTest {
+ protected:
+  const std::string small_ = Testdata("small.txt");
+  const std::string small_golden_ = GoldenHelpFile("small");
+  // What qbuild writes for small.txt: its five chapters and 71 bytes
+  // becoming 200, 100 - 20000 / 71 = -181.
+  const std::string small_console_ =
+      kQbuildBanner + Progress(5) +
+      "Original file: 0K, New file (with index):  0K, Percent gained: -181%\r\n";
+};
+
+TEST_F(QbuildTest, GoldenFilesAndConsole) {
+  struct Case {
+    const char* name;
+    std::string console;
+    bool leftovers;  // a scratch and a compiled file of an earlier run
+  };
+  const Case cases[] = {
+      {"small", small_console_, false},
+      // 32 bytes becoming 105: 100 - 10500 / 32 = -228.
+      {"worked",
+       kQbuildBanner + Progress(2) +
+           "Original file: 0K, New file (with index):  0K, Percent gained: -228%\r\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const std::string name = c.name;
+    Put(name + ".txt", Testdata(name + ".txt"));
+    if (c.leftovers) {
+      Put(name + ".HLX", std::string(3000, 'z'));
+      Put(name + ".HLC", std::string(5000, 'y'));
+    }
+    RunResult run = Qbuild({name + ".txt"});
+    EXPECT_EQ(run.exit_code, 0) << Describe(run);
+    EXPECT_EQ(run.out, c.console);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Get(name + ".HLX"), GoldenHelpFile(name));
+    EXPECT_EQ(Files(), (std::vector<std::string>{name + ".HLX", name + ".txt"}));
+  }
+}
+
+TEST_F(QbuildTest, OutputNamesFollowTheSourceName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string dir;       // where the source lies, "" for the test's own
+    std::string compiled;  // the compiled help file's path
+  };
+  const Case cases[] = {
+      // One argument with a blank; a second argument is ignored.
+      {{"my help.txt", "other.txt"}, "", "my help.HLX"},
+      {{"sub.d/x.y.txt"}, "sub.d", "sub.d/x.HLX"},
+      {{"LONGHELPFILE.txt"}, "", "LONGHELP.HLX"},
+      {{"noext"}, "", "noext.HLX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Fresh();
+    if (!c.dir.empty()) MakeDir(c.dir);
+    Put(c.args[0], small_);
+    RunResult run = Qbuild(c.args);
+    EXPECT_EQ(run.exit_code, 0) << Describe(run);
+    EXPECT_EQ(run.out, small_console_);
+    EXPECT_EQ(Get(c.compiled), small_golden_);
+    std::vector<std::string> want = {
+        std::filesystem::path(c.args[0]).filename().string(),
+        std::filesystem::path(c.compiled).filename().string()};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Files(c.dir), want);
+  }
+}
+
+std::string LinesWithoutChapters(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "Line " + std::to_string(i) + " of x-ray quiz jazz\r\n";
+  return s;
+}
+
+// Every failure comes with its message, exit code 1 and the files that the
+// run leaves: what was created before the failure stays.
+TEST_F(QbuildTest, RealFailuresEndWithTheirMessage) {
+  auto link = [this](const std::string& target, const std::string& name) {
+    std::filesystem::create_symlink(target, Path(name));
+  };
+  auto size_of = [this](const std::string& name) {
+    return std::filesystem::file_size(Path(name));
+  };
+  RunOptions as_nobody;
+  as_nobody.unprivileged = true;
+  auto limit = [](uint64_t bytes) {
+    RunOptions options;
+    options.file_size_limit = bytes;
+    return options;
+  };
+  // The entry that heads the file until the header replaces it: no Title,
+  // Offset -1, and here the one line before the first chapter line.
+  const std::string placeholder =
+      std::string(21, '\0') + "\xFF\xFF\xFF\xFF" + std::string("\x01\x00", 2);
+
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::vector<std::string> args;
+    RunOptions options;
+    std::string console;  // after the banner
+    std::vector<std::string> files;
+    std::function<void()> check = [] {};
+  };
+  const Case cases[] = {
+      {"no argument", [&] { Put("s.txt", small_); }, {}, {}, kUsage, {"s.txt"}},
+      {"missing source", [] {}, {"nosuch.txt"}, {},
+       "Error opening nosuch.txt\r\n", {}},
+      {"directory as source", [&] { MakeDir("d.txt"); }, {"d.txt"}, {},
+       "Error opening d.txt\r\n", {"d.txt"}},
+      {"unreadable source",
+       [&] {
+         Put("s.txt", small_);
+         ::chmod(Path("s.txt").c_str(), 0);
+         OpenToEveryone();
+       },
+       {"s.txt"}, as_nobody, "Error opening s.txt\r\n", {"s.txt"}},
+      {"source named as its compiled file", [&] { Put("x.HLX", small_); },
+       {"x.HLX"}, {}, "Error opening x.HLX: it is the input file\r\n", {"x.HLX"},
+       [&] { EXPECT_EQ(Get("x.HLX"), small_); }},
+      {"source linked to its compiled file",
+       [&] {
+         Put("link.HLX", small_);
+         link("link.HLX", "link.txt");
+       },
+       {"link.txt"}, {}, "Error opening link.HLX: it is the input file\r\n",
+       {"link.HLX", "link.txt"}, [&] { EXPECT_EQ(Get("link.HLX"), small_); }},
+      {"scratch file cannot be created",
+       [&] {
+         Put("s.txt", small_);
+         MakeDir("s.HLC");
+       },
+       {"s.txt"}, {}, "Error opening s.HLC\r\n", {"s.HLC", "s.txt"}},
+      {"compiled file cannot be created",
+       [&] {
+         Put("s.txt", small_);
+         MakeDir("s.HLX");
+       },
+       {"s.txt"}, {}, "Error opening s.HLX\r\n", {"s.HLC", "s.HLX", "s.txt"},
+       [&] { EXPECT_EQ(Get("s.HLC"), ""); }},
+      // The scratch file's only write is the flush when it is closed.
+      {"scratch file on /dev/full",
+       [&] {
+         Put("s.txt", small_);
+         link("/dev/full", "s.HLC");
+       },
+       {"s.txt"}, {}, Progress(5) + "Error writing to .HLC\r\n",
+       {"s.HLC", "s.HLX", "s.txt"}, [&] { EXPECT_EQ(Get("s.HLX"), ""); }},
+      {"compiled file on /dev/full",
+       [&] {
+         Put("s.txt", small_);
+         link("/dev/full", "s.HLX");
+       },
+       {"s.txt"}, {}, Progress(5) + "Error writing to .HLX\r\n",
+       {"s.HLC", "s.HLX", "s.txt"},
+       [&] { EXPECT_EQ(Get("s.HLC"), small_golden_.substr(162)); }},
+      // A file-size limit cuts a write short at the limit, as a full disk.
+      {"file-size limit reached by the line records",
+       [&] { Put("s.txt", LinesWithoutChapters(400)); }, {"s.txt"}, limit(2000),
+       "Error writing to .HLC\r\n", {"s.HLC", "s.HLX", "s.txt"},
+       [&] {
+         EXPECT_EQ(size_of("s.HLC"), 2000u);
+         EXPECT_EQ(Get("s.HLX"), "");
+       }},
+      {"file-size limit reached while appending the records",
+       [&] { Put("s.txt", small_); }, {"s.txt"}, limit(100),
+       Progress(5) + "Error writing to .HLX\r\n", {"s.HLC", "s.HLX", "s.txt"},
+       [&] {
+         EXPECT_EQ(Get("s.HLX"), placeholder + small_golden_.substr(27, 73));
+         EXPECT_EQ(Get("s.HLC"), small_golden_.substr(162));
+       }},
+      // 36 entries fill 972 bytes of the data area; the 37th flushes them.
+      {"file-size limit reached by the index",
+       [&] {
+         std::string s;
+         for (int i = 0; i < 50; ++i) s += "\fA\r\n";
+         Put("s.txt", s);
+       },
+       {"s.txt"}, limit(500), Progress(36) + "Error writing to .HLX\r\n",
+       {"s.HLC", "s.HLX", "s.txt"},
+       [&] { EXPECT_EQ(size_of("s.HLX"), 500u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    c.setup();
+    RunResult run = Qbuild(c.args, c.options);
+    if (SkippedUnprivileged(c.options, run, c.what)) continue;
+    EXPECT_EQ(run.exit_code, 1) << Describe(run);
+    EXPECT_EQ(run.out, kQbuildBanner + c.console);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Files(), c.files);
+    c.check();
+  }
+}
+
+}  // namespace
+}  // namespace qh::test
