@@ -275,7 +275,7 @@ std::vector<HostileFile> HostileFiles() {
   for (size_t i = 0; i < 64; ++i) {
     // Whole records of random bytes: every record gets decoded.
     std::string body = Header27();
-    for (int r = random() % 20; r > 0; --r) {
+    for (int r = 1 + random() % 19; r > 0; --r) {  // a header alone is a sound, empty file
       std::string rec = bytes(random() % 256);
       body += static_cast<char>(rec.size());
       body += rec;

@@ -1,6 +1,7 @@
 // Damaged and hostile compiled help files, each with what qunbuild must make
 // of it. The fault tests run qunbuild on every one of them: in-process on
-// the in-memory platform, as the real program, and under valgrind.
+// the in-memory platform, as the real program, and under valgrind; and
+// qhelp's checker must find fault with every one.
 #ifndef QH_FAULT_HOSTILE_FILES_H_
 #define QH_FAULT_HOSTILE_FILES_H_
 
@@ -42,7 +43,8 @@ std::string HostileSampleText();
 // the size, size + 1, 0x7FFFFFFF and 0x80000000, files shorter than 27
 // bytes, a length byte as the last byte, table numbers 12 to 15, run codes
 // and table codes giving more than 255 characters, codes cut off by the end
-// of their record, and random bytes from a fixed seed.
+// of their record, and random bytes from a fixed seed. None of them is a
+// sound compiled help file.
 std::vector<HostileFile> HostileFiles();
 
 // What qunbuild must do with any file, worked out from the layout alone:
