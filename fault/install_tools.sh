@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the fault sweeps and the fuzzers use,
+# where they are missing: strace, valgrind, util-linux (prlimit, unshare,
+# setpriv) and clang (libFuzzer). Never fails: without a package the tests
+# that need it skip with a message.
+missing=()
+command -v strace >/dev/null || missing+=(strace)
+command -v valgrind >/dev/null || missing+=(valgrind)
+command -v prlimit >/dev/null && command -v unshare >/dev/null &&
+  command -v setpriv >/dev/null || missing+=(util-linux)
+command -v clang++ >/dev/null || missing+=(clang)
+((${#missing[@]})) || exit 0
+
+sudo=()
+[[ $(id -u) == 0 ]] || sudo=(sudo -n)
+if ! command -v apt-get >/dev/null; then
+  echo "note: no apt-get; not installed: ${missing[*]}"
+  exit 0
+fi
+echo "installing ${missing[*]}"
+if ! { "${sudo[@]}" apt-get update -qq &&
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"; } >/dev/null 2>&1; then
+  echo "note: could not install ${missing[*]}; their tests will skip"
+fi
+exit 0
