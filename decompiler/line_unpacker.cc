@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "shared/char_tables.h"
 
@@ -20,7 +21,7 @@ static_assert(std::endian::native == std::endian::little,
 // they take (4 to 12); bits 30..31: the characters they make (1 to 3; 0
 // when the first code is a run code, which the slow path decodes). The top
 // byte is thus a shift count and, shifted by 6, a character count.
-using StepTable = std::array<std::array<uint32_t, 4096>, kTableCount>;
+using Steps = std::array<uint32_t, 4096>;
 
 constexpr uint32_t MakeStep(int table, unsigned window, unsigned nibbles = 3) {
   const unsigned nibble[3] = {window & 15, (window >> 4) & 15, window >> 8};
@@ -47,14 +48,24 @@ constexpr uint32_t MakeStep(int table, unsigned window, unsigned nibbles = 3) {
   return chars | ((4 * k) << 24) | (made << 30);
 }
 
-constexpr StepTable MakeStepTable() {
-  StepTable t{};
-  for (int table = 0; table < kTableCount; ++table)
-    for (unsigned window = 0; window < 4096; ++window) t[table][window] = MakeStep(table, window);
+constexpr Steps MakeSteps(int table) {
+  Steps t{};
+  for (unsigned window = 0; window < 4096; ++window) t[window] = MakeStep(table, window);
   return t;
 }
 
-constexpr StepTable kSteps = MakeStepTable();
+// One constant per table: a compiler's limit on the work of one constant
+// expression then holds for each table on its own.
+template <int table>
+inline constexpr Steps kStepsOf = MakeSteps(table);
+
+template <size_t... table>
+constexpr std::array<const Steps*, kTableCount> StepPointers(std::index_sequence<table...>) {
+  return {&kStepsOf<table>...};
+}
+
+constexpr std::array<const Steps*, kTableCount> kSteps =
+    StepPointers(std::make_index_sequence<kTableCount>());
 
 // The same for the last one or two nibbles of a record (index: left - 1,
 // then a byte whose nibbles beyond the record's end do not matter): a code
@@ -137,7 +148,7 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
   uint8_t bytes[127 + 8];
   std::memcpy(bytes, record, L);
   std::memset(bytes + L, 0, 8);
-  const uint32_t* steps = kSteps[table - 1].data();
+  const uint32_t* steps = kSteps[table - 1]->data();
   const size_t total = 8 * L;  // in bits
   size_t at = 4;               // the next bit; the table number is read
   size_t n = 0;
