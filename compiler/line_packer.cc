@@ -6,7 +6,8 @@
 
 #include "shared/char_tables.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
+// QH_PACK_PORTABLE builds the plain path on any machine, so it can be tested.
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(QH_PACK_PORTABLE)
 #define QH_PACK_SSE2 1
 #include <emmintrin.h>
 #endif
