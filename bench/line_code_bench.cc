@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/line_code_data.h"
-#include "bench/reference_line_code.h"
+#include "reference/reference_line_code.h"
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/help_source.h"
-#include "bench/reference_line_code.h"
+#include "reference/reference_line_code.h"
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 #include "shared/char_tables.h"

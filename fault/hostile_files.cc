@@ -7,13 +7,11 @@
 #include "compiler/line_packer.h"
 #include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
-#include "shared/char_tables.h"
+#include "reference/reference_line_code.h"
 #include "shared/index_entry.h"
 
 namespace qh {
 namespace {
-
-constexpr size_t kMaxTextLine = 255;
 
 std::vector<std::string> SampleLines() {
   std::vector<std::string> lines = {
@@ -85,7 +83,7 @@ QunbuildOutcome ExpectQunbuild(const std::string& file) {
   for (size_t pos = static_cast<size_t>(offset); pos < file.size();) {
     const size_t L = b[pos];
     if (pos + 1 + L > file.size()) return {1, text};
-    text += ReferenceUnpack(b + pos + 1, L) + "\r\n";
+    text += ReferenceLine(b + pos + 1, L) + "\r\n";
     pos += 1 + L;
   }
   return {0, text};
@@ -108,46 +106,9 @@ std::string Numbered(const char* stem, size_t n) {
 
 }  // namespace
 
-std::string ReferenceUnpack(const uint8_t* record, size_t L) {
-  std::string line;
-  if (L == 0) return line;
-  std::vector<unsigned> nib;
-  for (size_t i = 0; i < L; ++i) {
-    nib.push_back(record[i] & 15);
-    nib.push_back(record[i] >> 4);
-  }
-  auto append = [&line](unsigned c, size_t count) {
-    while (count-- > 0 && line.size() < kMaxTextLine) line += static_cast<char>(c);
-  };
-  const unsigned table = nib[0];
-  if (table == 0) {
-    for (size_t k = 1; k + 1 < nib.size(); k += 2) append(nib[k] | nib[k + 1] << 4, 1);
-    return line;
-  }
-  if (table > static_cast<unsigned>(kTableCount)) return line;
-  unsigned previous = 0;
-  size_t i = 1;
-  while (i < nib.size()) {
-    const unsigned m = nib[i++];
-    if (m >= 1 && m <= 7) {
-      previous = CharTables[table - 1][m - 1];
-      append(previous, 1);
-    } else if (m >= 8) {
-      if (i + 1 > nib.size()) break;
-      previous = (m - 8) * 16 + nib[i++];
-      append(previous, 1);
-    } else {
-      if (i + 2 > nib.size()) break;  // the fill nibble, or a cut-off code
-      const unsigned h = nib[i++], l = nib[i++];
-      if (h < 8) {
-        previous = 128 + h * 16 + l;
-        append(previous, 1);
-      } else {
-        append(previous, (h - 8) * 16 + l);
-      }
-    }
-  }
-  return line;
+std::string ReferenceLine(const uint8_t* record, size_t L) {
+  const std::vector<uint8_t> line = ReferenceUnpack(record, L);
+  return std::string(line.begin(), line.end());
 }
 
 std::string HostileSampleSource() {

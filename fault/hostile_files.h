@@ -56,11 +56,11 @@ struct QunbuildOutcome {
 };
 QunbuildOutcome ExpectQunbuild(const std::string& file);
 
-// The line that a record of L bytes must give, worked out on its own from
-// the line code (not with the unpacker under test): table numbers 12..15
-// give the empty line, a code cut off by the record's end gives nothing,
-// characters beyond the 255th are dropped.
-std::string ReferenceUnpack(const uint8_t* record, size_t L);
+// The line that a record of L bytes must give, from the reference coder
+// (not the unpacker under test): table numbers 12..15 give the empty line,
+// a code cut off by the record's end gives nothing, characters beyond the
+// 255th are dropped.
+std::string ReferenceLine(const uint8_t* record, size_t L);
 
 }  // namespace qh
 

@@ -40,7 +40,7 @@ TEST(HostileFilesTest, SampleIsIntactAndCoversTheHardRecords) {
   const size_t index = static_cast<uint8_t>(compiled[21]) | static_cast<uint8_t>(compiled[22]) << 8;
   for (const std::string& r : RecordsFrom(compiled, index)) {
     has_255 |= r.size() == 255;
-    oracle += ReferenceUnpack(reinterpret_cast<const uint8_t*>(r.data()), r.size()) + "\r\n";
+    oracle += ReferenceLine(reinterpret_cast<const uint8_t*>(r.data()), r.size()) + "\r\n";
   }
   EXPECT_TRUE(has_255);
   // The reference unpacker agrees with the real one on every good record.
@@ -100,7 +100,7 @@ TEST(HostileFilesTest, UnpackerStaysInsideEveryRecord) {
     const size_t n = UnpackLine(record.get(), L, line.get());
     ASSERT_LE(n, kMaxText) << name;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(line.get()), n),
-              ReferenceUnpack(record.get(), L))
+              ReferenceLine(record.get(), L))
         << name;
     ++records;
   };

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = qh::UnpackLine(record.get(), L, line.get());
   FUZZ_CHECK(n <= qh::kMaxText);
   FUZZ_CHECK(std::string(reinterpret_cast<char*>(line.get()), n) ==
-             qh::ReferenceUnpack(record.get(), L));
+             qh::ReferenceLine(record.get(), L));
 
   // The short-string form gives the same line.
   qh::ShortString packed, text;

@@ -236,6 +236,18 @@ std::string QbuildConsole(std::string_view source, int64_t compiled_size) {
   return console + StatisticsLine(source_size, compiled_size);
 }
 
+RunOptions AsNobody() {
+  RunOptions options;
+  options.unprivileged = true;
+  return options;
+}
+
+RunOptions WithFileSizeLimit(uint64_t bytes) {
+  RunOptions options;
+  options.file_size_limit = bytes;
+  return options;
+}
+
 bool SkippedUnprivileged(const RunOptions& options, const RunResult& run,
                          const std::string& what) {
   if (!options.unprivileged || run.start_errno != EACCES) return false;
@@ -296,6 +308,10 @@ std::vector<std::string> E2eTest::Files(const std::string& sub) const {
 
 void E2eTest::MakeDir(const std::string& name) {
   ASSERT_TRUE(std::filesystem::create_directories(Path(name))) << name;
+}
+
+void E2eTest::Symlink(const std::string& target, const std::string& name) {
+  std::filesystem::create_symlink(target, Path(name));
 }
 
 void E2eTest::OpenToEveryone() { ::chmod(dir_.c_str(), 0777); }

@@ -88,6 +88,11 @@ std::string QbuildConsole(std::string_view source, int64_t compiled_size);
 bool SkippedUnprivileged(const RunOptions& options, const RunResult& run,
                          const std::string& what);
 
+// Options for a run as the unprivileged user, and for a run under a
+// file-size limit of the given bytes.
+RunOptions AsNobody();
+RunOptions WithFileSizeLimit(uint64_t bytes);
+
 // A fresh directory for each test, removed afterwards.
 class E2eTest : public ::testing::Test {
  protected:
@@ -104,6 +109,8 @@ class E2eTest : public ::testing::Test {
   // The names in the directory (or its subdirectory sub), sorted.
   std::vector<std::string> Files(const std::string& sub = "") const;
   void MakeDir(const std::string& name);
+  // A symbolic link name in the directory that points to target.
+  void Symlink(const std::string& target, const std::string& name);
   // Lets the unprivileged user of RunOptions create files here.
   void OpenToEveryone();
 

@@ -104,18 +104,8 @@ std::string LinesWithoutChapters(int n) {
 // Every failure comes with its message, exit code 1 and the files that the
 // run leaves: what was created before the failure stays.
 TEST_F(QbuildTest, RealFailuresEndWithTheirMessage) {
-  auto link = [this](const std::string& target, const std::string& name) {
-    std::filesystem::create_symlink(target, Path(name));
-  };
   auto size_of = [this](const std::string& name) {
     return std::filesystem::file_size(Path(name));
-  };
-  RunOptions as_nobody;
-  as_nobody.unprivileged = true;
-  auto limit = [](uint64_t bytes) {
-    RunOptions options;
-    options.file_size_limit = bytes;
-    return options;
   };
   // The entry that heads the file until the header replaces it: no Title,
   // Offset -1, and here the one line before the first chapter line.
@@ -143,14 +133,14 @@ TEST_F(QbuildTest, RealFailuresEndWithTheirMessage) {
          ::chmod(Path("s.txt").c_str(), 0);
          OpenToEveryone();
        },
-       {"s.txt"}, as_nobody, "Error opening s.txt\r\n", {"s.txt"}},
+       {"s.txt"}, AsNobody(), "Error opening s.txt\r\n", {"s.txt"}},
       {"source named as its compiled file", [&] { Put("x.HLX", small_); },
        {"x.HLX"}, {}, "Error opening x.HLX: it is the input file\r\n", {"x.HLX"},
        [&] { EXPECT_EQ(Get("x.HLX"), small_); }},
       {"source linked to its compiled file",
        [&] {
          Put("link.HLX", small_);
-         link("link.HLX", "link.txt");
+         Symlink("link.HLX", "link.txt");
        },
        {"link.txt"}, {}, "Error opening link.HLX: it is the input file\r\n",
        {"link.HLX", "link.txt"}, [&] { EXPECT_EQ(Get("link.HLX"), small_); }},
@@ -171,28 +161,28 @@ TEST_F(QbuildTest, RealFailuresEndWithTheirMessage) {
       {"scratch file on /dev/full",
        [&] {
          Put("s.txt", small_);
-         link("/dev/full", "s.HLC");
+         Symlink("/dev/full", "s.HLC");
        },
        {"s.txt"}, {}, Progress(5) + "Error writing to .HLC\r\n",
        {"s.HLC", "s.HLX", "s.txt"}, [&] { EXPECT_EQ(Get("s.HLX"), ""); }},
       {"compiled file on /dev/full",
        [&] {
          Put("s.txt", small_);
-         link("/dev/full", "s.HLX");
+         Symlink("/dev/full", "s.HLX");
        },
        {"s.txt"}, {}, Progress(5) + "Error writing to .HLX\r\n",
        {"s.HLC", "s.HLX", "s.txt"},
        [&] { EXPECT_EQ(Get("s.HLC"), small_golden_.substr(162)); }},
       // A file-size limit cuts a write short at the limit, as a full disk.
       {"file-size limit reached by the line records",
-       [&] { Put("s.txt", LinesWithoutChapters(400)); }, {"s.txt"}, limit(2000),
+       [&] { Put("s.txt", LinesWithoutChapters(400)); }, {"s.txt"}, WithFileSizeLimit(2000),
        "Error writing to .HLC\r\n", {"s.HLC", "s.HLX", "s.txt"},
        [&] {
          EXPECT_EQ(size_of("s.HLC"), 2000u);
          EXPECT_EQ(Get("s.HLX"), "");
        }},
       {"file-size limit reached while appending the records",
-       [&] { Put("s.txt", small_); }, {"s.txt"}, limit(100),
+       [&] { Put("s.txt", small_); }, {"s.txt"}, WithFileSizeLimit(100),
        Progress(5) + "Error writing to .HLX\r\n", {"s.HLC", "s.HLX", "s.txt"},
        [&] {
          EXPECT_EQ(Get("s.HLX"), placeholder + small_golden_.substr(27, 73));
@@ -205,7 +195,7 @@ TEST_F(QbuildTest, RealFailuresEndWithTheirMessage) {
          for (int i = 0; i < 50; ++i) s += "\fA\r\n";
          Put("s.txt", s);
        },
-       {"s.txt"}, limit(500), Progress(36) + "Error writing to .HLX\r\n",
+       {"s.txt"}, WithFileSizeLimit(500), Progress(36) + "Error writing to .HLX\r\n",
        {"s.HLC", "s.HLX", "s.txt"},
        [&] { EXPECT_EQ(size_of("s.HLX"), 500u); }},
   };

@@ -78,16 +78,6 @@ std::string SampleText() {
 }
 
 TEST_F(QunbuildTest, RealFailuresEndWithTheirMessage) {
-  auto link = [this](const std::string& target, const std::string& name) {
-    std::filesystem::create_symlink(target, Path(name));
-  };
-  RunOptions as_nobody;
-  as_nobody.unprivileged = true;
-  auto limit = [](uint64_t bytes) {
-    RunOptions options;
-    options.file_size_limit = bytes;
-    return options;
-  };
   RunOptions from_pipe;
   from_pipe.stdin_bytes = golden_;
   // A compiled sample whose text needs several flushes of the output.
@@ -122,7 +112,7 @@ TEST_F(QunbuildTest, RealFailuresEndWithTheirMessage) {
          ::chmod(Path("s.HLX").c_str(), 0);
          OpenToEveryone();
        },
-       {"s.HLX"}, as_nobody, 1, "Error opening input file.\r\n", {"s.HLX"}},
+       {"s.HLX"}, AsNobody(), 1, "Error opening input file.\r\n", {"s.HLX"}},
       {"output cannot be created", [&] { Put("s.HLX", golden_); },
        {"s.HLX", "nodir/out"}, {}, 1, "Error opening output file.\r\n", {"s.HLX"}},
       {"output named as the input", [&] { Put("s.HLX", golden_); },
@@ -130,7 +120,7 @@ TEST_F(QunbuildTest, RealFailuresEndWithTheirMessage) {
       {"output a symbolic link to the input",
        [&] {
          Put("s.HLX", golden_);
-         link("s.HLX", "out");
+         Symlink("s.HLX", "out");
        },
        {"s.HLX", "out"}, {}, 1, kSameFile, {"out", "s.HLX"}},
       {"output a hard link to the input",
@@ -172,10 +162,10 @@ TEST_F(QunbuildTest, RealFailuresEndWithTheirMessage) {
        },
        {"s.HLX", "/dev/full"}, {}, 1, kWriteError, {"s.HLX"}},
       {"file-size limit at the closing flush", [&] { Put("s.HLX", golden_); },
-       {"s.HLX"}, limit(50), 1, kWriteError, {"s.HLP", "s.HLX"},
+       {"s.HLX"}, WithFileSizeLimit(50), 1, kWriteError, {"s.HLP", "s.HLX"},
        [&] { EXPECT_EQ(Get("s.HLP"), small_.substr(0, 50)); }},
       {"file-size limit while writing lines", compile_sample, {"big.HLX"},
-       limit(1500), 1, kWriteError, {"big.HLP", "big.HLX"},
+       WithFileSizeLimit(1500), 1, kWriteError, {"big.HLP", "big.HLX"},
        [&] { EXPECT_EQ(Get("big.HLP"), sample_text.substr(0, 1500)); }},
   };
   for (const Case& c : cases) {

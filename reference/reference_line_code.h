@@ -1,14 +1,15 @@
 // A plain coder for the line code, one nibble at a time, written for
 // clarity rather than speed: the yardstick that the fast PackLine and
-// UnpackLine are checked against, and the benchmarks' baseline.
-#ifndef QH_BENCH_REFERENCE_LINE_CODE_H_
-#define QH_BENCH_REFERENCE_LINE_CODE_H_
+// UnpackLine are checked against (by the tests, the fuzzers and the
+// hostile-file suite) and the benchmarks' baseline.
+#ifndef QH_REFERENCE_REFERENCE_LINE_CODE_H_
+#define QH_REFERENCE_REFERENCE_LINE_CODE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace qh::bench {
+namespace qh {
 
 // The record (its L bytes) for a line of at most 254 characters.
 std::vector<uint8_t> ReferencePack(const uint8_t* line, size_t n);
@@ -17,6 +18,6 @@ std::vector<uint8_t> ReferencePack(const uint8_t* line, size_t n);
 // table number of 12..15 gives the empty line, as UnpackLine does.
 std::vector<uint8_t> ReferenceUnpack(const uint8_t* record, size_t L);
 
-}  // namespace qh::bench
+}  // namespace qh
 
-#endif  // QH_BENCH_REFERENCE_LINE_CODE_H_
+#endif  // QH_REFERENCE_REFERENCE_LINE_CODE_H_

@@ -1,8 +1,8 @@
-#include "bench/reference_line_code.h"
+#include "reference/reference_line_code.h"
 
 #include "shared/char_tables.h"
 
-namespace qh::bench {
+namespace qh {
 namespace {
 
 int Position(int table, uint8_t ch) {  // 1..7, or 0 when not in the table
@@ -109,4 +109,4 @@ std::vector<uint8_t> ReferenceUnpack(const uint8_t* record, size_t L) {
   return line;
 }
 
-}  // namespace qh::bench
+}  // namespace qh
