@@ -22,6 +22,6 @@ else
   exit 1
 fi
 echo "\$ qhelp list tools.HLX"
-../$bin/viewer/qhelp list tools.HLX
+../$bin/qhelp/qhelp list tools.HLX
 echo "\$ qhelp verify tools.HLX"
-../$bin/viewer/qhelp verify tools.HLX
+../$bin/qhelp/qhelp verify tools.HLX

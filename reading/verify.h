@@ -1,7 +1,7 @@
 // The checker of a compiled help file: every way the file can differ from
 // what qbuild writes, each with the byte position where it shows.
-#ifndef QH_VIEWER_VERIFY_H_
-#define QH_VIEWER_VERIFY_H_
+#ifndef QH_READING_VERIFY_H_
+#define QH_READING_VERIFY_H_
 
 #include <cstdint>
 #include <string>
@@ -37,4 +37,4 @@ int VerifyHelpFile(Platform& os, const std::string& name, VerifyResult* result);
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_VERIFY_H_
+#endif  // QH_READING_VERIFY_H_

@@ -1,4 +1,4 @@
-#include "viewer/record_check.h"
+#include "reading/record_check.h"
 
 #include <gtest/gtest.h>
 

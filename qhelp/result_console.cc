@@ -1,4 +1,4 @@
-#include "viewer/result_console.h"
+#include "qhelp/result_console.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The checker of a help source: reads it exactly as qbuild does and tells
 // where qbuild would lose, split or misplace text, or stop.
-#ifndef QH_VIEWER_SOURCE_CHECK_H_
-#define QH_VIEWER_SOURCE_CHECK_H_
+#ifndef QH_QHELP_SOURCE_CHECK_H_
+#define QH_QHELP_SOURCE_CHECK_H_
 
 #include <cstdint>
 #include <string>
@@ -37,4 +37,4 @@ std::string ConvertCommand(const std::string& name);
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_SOURCE_CHECK_H_
+#endif  // QH_QHELP_SOURCE_CHECK_H_

@@ -1,7 +1,7 @@
 // Code page 437, the character set of the help texts, shown on a UTF-8
 // terminal.
-#ifndef QH_VIEWER_CP437_H_
-#define QH_VIEWER_CP437_H_
+#ifndef QH_READING_CP437_H_
+#define QH_READING_CP437_H_
 
 #include <cstdint>
 #include <string>
@@ -31,4 +31,4 @@ bool Utf8ToCp437(std::string_view text, std::string* out);
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_CP437_H_
+#endif  // QH_READING_CP437_H_

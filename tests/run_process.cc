@@ -1,4 +1,4 @@
-#include "viewer/run_process.h"
+#include "tests/run_process.h"
 
 #include <cstdlib>
 #include <filesystem>

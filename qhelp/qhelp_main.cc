@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/posix_platform.h"
-#include "viewer/qhelp_driver.h"
-#include "viewer/result_console.h"
+#include "qhelp/qhelp_driver.h"
+#include "qhelp/result_console.h"
 
 int main(int argc, char** argv) {
   qh::PrepareProcess();

@@ -1,4 +1,4 @@
-#include "viewer/source_check.h"
+#include "qhelp/source_check.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include "compiler/line_packer.h"
 #include "compiler/qbuild_driver.h"
 #include "shared/index_entry.h"
-#include "viewer/cp437.h"
+#include "reading/cp437.h"
 
 namespace qh {
 namespace {

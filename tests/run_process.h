@@ -1,6 +1,6 @@
 // Test support: runs a real program and captures what it gives.
-#ifndef QH_VIEWER_RUN_PROCESS_H_
-#define QH_VIEWER_RUN_PROCESS_H_
+#ifndef QH_TESTS_RUN_PROCESS_H_
+#define QH_TESTS_RUN_PROCESS_H_
 
 #include <string>
 #include <vector>
@@ -26,4 +26,4 @@ void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_RUN_PROCESS_H_
+#endif  // QH_TESTS_RUN_PROCESS_H_

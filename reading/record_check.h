@@ -1,8 +1,8 @@
 // Checking a line record: is it a record that the line packer writes?
 // The unpacker decodes damaged records as far as it can and says nothing;
 // this tells what is wrong with one.
-#ifndef QH_VIEWER_RECORD_CHECK_H_
-#define QH_VIEWER_RECORD_CHECK_H_
+#ifndef QH_READING_RECORD_CHECK_H_
+#define QH_READING_RECORD_CHECK_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -37,4 +37,4 @@ std::string DescribeDamage(const RecordCheck& check, size_t L);
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_RECORD_CHECK_H_
+#endif  // QH_READING_RECORD_CHECK_H_

@@ -1,4 +1,4 @@
-#include "viewer/help_file.h"
+#include "reading/help_file.h"
 
 namespace qh {
 

@@ -1,4 +1,4 @@
-#include "viewer/qhelp_driver.h"
+#include "qhelp/qhelp_driver.h"
 
 #include <gtest/gtest.h>
 

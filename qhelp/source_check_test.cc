@@ -1,4 +1,4 @@
-#include "viewer/source_check.h"
+#include "qhelp/source_check.h"
 
 #include <gtest/gtest.h>
 

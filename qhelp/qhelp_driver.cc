@@ -1,8 +1,8 @@
-#include "viewer/qhelp_driver.h"
+#include "qhelp/qhelp_driver.h"
 
 #include <string_view>
 
-#include "viewer/qhelp_commands.h"
+#include "qhelp/qhelp_commands.h"
 
 #ifndef QH_VERSION
 #define QH_VERSION "unknown"

@@ -2,8 +2,8 @@
 // verifies compiled help files and checks help sources, for today's
 // terminals (UTF-8, LF line ends, results on standard output, messages on
 // standard error).
-#ifndef QH_VIEWER_QHELP_DRIVER_H_
-#define QH_VIEWER_QHELP_DRIVER_H_
+#ifndef QH_QHELP_QHELP_DRIVER_H_
+#define QH_QHELP_QHELP_DRIVER_H_
 
 #include <string>
 #include <vector>
@@ -24,4 +24,4 @@ int RunQhelp(const std::vector<std::string>& args, Platform& os, Platform& error
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_QHELP_DRIVER_H_
+#endif  // QH_QHELP_QHELP_DRIVER_H_

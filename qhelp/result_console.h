@@ -2,8 +2,8 @@
 // programs, whose failures change nothing, a result that cannot be written
 // must make qhelp fail: a full disk under "qhelp list x > out" would
 // otherwise leave a cut listing and exit 0.
-#ifndef QH_VIEWER_RESULT_CONSOLE_H_
-#define QH_VIEWER_RESULT_CONSOLE_H_
+#ifndef QH_QHELP_RESULT_CONSOLE_H_
+#define QH_QHELP_RESULT_CONSOLE_H_
 
 #include <string>
 
@@ -31,4 +31,4 @@ class ResultConsole : public PosixPlatform {
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_RESULT_CONSOLE_H_
+#endif  // QH_QHELP_RESULT_CONSOLE_H_

@@ -1,8 +1,8 @@
 // Reading a compiled help file (see shared/index_entry.h for its layout)
 // through the platform's files by name: the index at once, the line records
 // from any position on.
-#ifndef QH_VIEWER_HELP_FILE_H_
-#define QH_VIEWER_HELP_FILE_H_
+#ifndef QH_READING_HELP_FILE_H_
+#define QH_READING_HELP_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -68,4 +68,4 @@ int ReadHelpIndex(HelpFileReader& file, HelpIndex* index, IndexState* state);
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_HELP_FILE_H_
+#endif  // QH_READING_HELP_FILE_H_

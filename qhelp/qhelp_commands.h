@@ -1,7 +1,7 @@
 // The four commands of qhelp, once their arguments are known. Each returns
 // qhelp's exit code (see qhelp_driver.h).
-#ifndef QH_VIEWER_QHELP_COMMANDS_H_
-#define QH_VIEWER_QHELP_COMMANDS_H_
+#ifndef QH_QHELP_QHELP_COMMANDS_H_
+#define QH_QHELP_QHELP_COMMANDS_H_
 
 #include <string>
 #include <string_view>
@@ -33,4 +33,4 @@ int CheckCommand(Streams& io, const std::string& source);
 
 }  // namespace qh
 
-#endif  // QH_VIEWER_QHELP_COMMANDS_H_
+#endif  // QH_QHELP_QHELP_COMMANDS_H_

@@ -1,14 +1,14 @@
-#include "viewer/qhelp_commands.h"
+#include "qhelp/qhelp_commands.h"
 
 #include <cstring>
 #include <vector>
 
 #include "decompiler/line_unpacker.h"
-#include "viewer/cp437.h"
-#include "viewer/help_file.h"
-#include "viewer/qhelp_driver.h"
-#include "viewer/source_check.h"
-#include "viewer/verify.h"
+#include "reading/cp437.h"
+#include "reading/help_file.h"
+#include "qhelp/qhelp_driver.h"
+#include "qhelp/source_check.h"
+#include "reading/verify.h"
 
 namespace qh {
 namespace {

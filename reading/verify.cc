@@ -1,10 +1,10 @@
-#include "viewer/verify.h"
+#include "reading/verify.h"
 
 #include <algorithm>
 
-#include "viewer/cp437.h"
-#include "viewer/help_file.h"
-#include "viewer/record_check.h"
+#include "reading/cp437.h"
+#include "reading/help_file.h"
+#include "reading/record_check.h"
 
 namespace qh {
 namespace {

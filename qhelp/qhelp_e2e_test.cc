@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/run_process.h"
+#include "tests/run_process.h"
 
 namespace qh {
 namespace {

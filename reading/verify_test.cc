@@ -1,4 +1,4 @@
-#include "viewer/verify.h"
+#include "reading/verify.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
-#include "viewer/qhelp_driver.h"
+#include "qhelp/qhelp_driver.h"
 
 namespace qh {
 namespace {

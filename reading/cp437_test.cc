@@ -1,4 +1,4 @@
-#include "viewer/cp437.h"
+#include "reading/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
