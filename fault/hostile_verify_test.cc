@@ -4,7 +4,7 @@
 
 #include "fault/hostile_files.h"
 #include "platform/fake_platform.h"
-#include "viewer/verify.h"
+#include "reading/verify.h"
 
 namespace qh {
 namespace {

@@ -10,6 +10,7 @@
 # that CI goes on; a crash ends it with exit 1.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+scripts/install_deps.sh  # the -dev packages the build needs, when missing
 seconds=${1:-30}
 shift || true
 targets=("$@")

@@ -9,6 +9,7 @@
 #   scripts/bench.sh [RUNS]      (RUNS timed runs per figure, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install_deps.sh  # the -dev packages the build needs, when missing
 runs=${1:-5}
 jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 build=build/bench

@@ -4,6 +4,7 @@
 # compiled file with qhelp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install_deps.sh  # the -dev packages the build needs, when missing
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQH_TESTS=OFF >/dev/null
 cmake --build build/release -j"$(nproc)" >/dev/null
 bin=build/release
@@ -22,6 +23,6 @@ else
   exit 1
 fi
 echo "\$ qhelp list tools.HLX"
-../$bin/viewer/qhelp list tools.HLX
+../$bin/qhelp/qhelp list tools.HLX
 echo "\$ qhelp verify tools.HLX"
-../$bin/viewer/qhelp verify tools.HLX
+../$bin/qhelp/qhelp verify tools.HLX

@@ -3,6 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install_deps.sh  # the -dev packages the build needs, when missing
 jobs=$(nproc)
 
 run_suite() {

@@ -1,0 +1,405 @@
+// End-to-end: the real qhelp on files that the real qbuild wrote, and the
+// install of the three programs and their pages.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/run_process.h"
+
+namespace qh {
+namespace {
+
+const std::string kQhelp = QH_QHELP;
+const std::string kQbuild = QH_QBUILD;
+const std::string kSample = std::string(QH_SOURCE_DIR) + "/examples/tools.txt";
+
+std::string Repeat(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+uint32_t Get32(const std::string& f, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(f[at + i])) << (8 * i);
+  return v;
+}
+
+void Put32(std::string& f, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+class QhelpEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    ASSERT_FALSE(dir_.empty());
+    WriteFile(dir_ + "/tools.txt", ReadFile(kSample));
+    ASSERT_EQ(RunProcess(kQbuild, {"tools.txt"}, dir_).code, 0);
+    compiled_ = ReadFile(dir_ + "/tools.HLX");
+    ASSERT_GT(compiled_.size(), 27u);
+  }
+  void TearDown() override { RemoveTree(dir_); }
+
+  ProcessResult Qhelp(const std::vector<std::string>& args) {
+    return RunProcess(kQhelp, args, dir_);
+  }
+
+  // Positions of the line records of the compiled sample.
+  std::vector<size_t> Records() const {
+    std::vector<size_t> starts;
+    for (size_t at = Get32(compiled_, 21); at < compiled_.size();
+         at += 1 + static_cast<uint8_t>(compiled_[at]))
+      starts.push_back(at);
+    return starts;
+  }
+
+  std::string dir_;
+  std::string compiled_;
+};
+
+TEST_F(QhelpEndToEnd, SampleIsListedVerifiedAndChecked) {
+  ProcessResult list = Qhelp({"list", "tools.HLX"});
+  EXPECT_EQ(list.code, 0);
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("size          " + std::to_string(compiled_.size()) + " bytes\n"),
+            std::string::npos);
+  EXPECT_NE(list.out.find("format tag    present\n"), std::string::npos);
+  EXPECT_NE(list.out.find("entries       6: the header and 5 chapters\n"), std::string::npos);
+  EXPECT_NE(list.out.find("records at    162\n"), std::string::npos);
+  for (const char* name : {"Overview", "qbuild", "qunbuild", "Format", "Limits"})
+    EXPECT_NE(list.out.find(std::string("  ") + name + " "), std::string::npos) << name;
+
+  ProcessResult verify = Qhelp({"verify", "tools.HLX"});
+  EXPECT_EQ(verify.code, 0);
+  EXPECT_EQ(verify.out, "tools.HLX: sound: 5 chapters, 65 line records\n");
+  EXPECT_EQ(verify.err, "");
+
+  ProcessResult check = Qhelp({"check", "tools.txt"});
+  EXPECT_EQ(check.code, 0);
+  EXPECT_EQ(check.out, "tools.txt: no problems found\n");
+  EXPECT_EQ(check.err, "");
+}
+
+TEST_F(QhelpEndToEnd, ShowGivesBoxDrawingAsUtf8) {
+  const std::string ruled = "═";
+  const std::string single = "─";
+  const std::string expected =
+      "♀qbuild Compiling a help source\n"
+      "╔" + Repeat(ruled, 58) + "╗\n"
+      "║ qbuild SOURCE" + std::string(44, ' ') + "║\n"
+      "╚" + Repeat(ruled, 58) + "╝\n"
+      "\n"
+      "qbuild reads SOURCE and writes SOURCE's name with .HLX beside it. While\n"
+      "it works it shows \"Chapter n\" for every chapter, and at the end one\n"
+      "line with the sizes of both files and the percentage saved.\n"
+      "\n"
+      "┌" + Repeat(single, 20) + "┬" + Repeat(single, 36) + "┐\n"
+      "│ Limit              │ Value                              │\n"
+      "├" + Repeat(single, 20) + "┼" + Repeat(single, 36) + "┤\n"
+      "│ line length        │ 254 characters                     │\n"
+      "│ chapter name       │ 20 characters                      │\n"
+      "│ lines in a chapter │ 65535                              │\n"
+      "│ chapters           │ 2426                               │\n"
+      "└" + Repeat(single, 20) + "┴" + Repeat(single, 36) + "┘\n"
+      "\n";
+  ProcessResult show = Qhelp({"show", "tools.HLX", "qbuild"});
+  EXPECT_EQ(show.code, 0);
+  EXPECT_EQ(show.err, "");
+  EXPECT_EQ(show.out, expected);
+
+  // --raw gives the chapter's bytes as they stand in the source.
+  const std::string source = ReadFile(kSample);
+  const size_t from = source.find("\fqbuild ");
+  const size_t to = source.find("\fqunbuild ");
+  ProcessResult raw = Qhelp({"show", "--raw", "tools.HLX", "#2"});
+  EXPECT_EQ(raw.code, 0);
+  EXPECT_EQ(raw.out, source.substr(from, to - from));
+}
+
+TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
+  const std::string source =
+      "Front matter\r\n"                                      // 1
+      "\fAveryveryverylongchaptername1 Title\r\n"             // 2
+      + std::string(300, 'x') + "\r\n"                        // 3
+      + std::string(254, 'y') + "\r\n"                        // 4
+      "\fAveryveryverylongchaptername2\r\n"                   // 5
+      "\f\r\n"                                                // 6
+      "Tab\tand a form feed\f inside\r\n"                     // 7
+      "joined\n"                                              // 8
+      "lines\r\n"                                             // 9
+      "\fDup\r\n"                                             // 10
+      "\fDup again\r\n";                                      // 11
+  WriteFile(dir_ + "/problems.txt", source);
+  ProcessResult check = Qhelp({"check", "problems.txt"});
+  EXPECT_EQ(check.code, 1);
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(check.out,
+            "problems.txt:2: chapter name \"Averyveryverylongchaptername1\" has 29 characters: "
+            "qbuild keeps the first 20, \"Averyveryverylongcha\"\n"
+            "problems.txt:3: line of 300 characters, more than 254: qbuild splits it into 2 lines\n"
+            "problems.txt:4: line of exactly 254 characters: qbuild adds an empty line after it\n"
+            "problems.txt:5: chapter name \"Averyveryverylongchaptername2\" has 29 characters: "
+            "qbuild keeps the first 20, \"Averyveryverylongcha\"\n"
+            "problems.txt:5: chapter name \"Averyveryverylongcha\" is also the name of the "
+            "chapter at line 2\n"
+            "problems.txt:6: empty chapter name: the chapter can only be found by its number\n"
+            "problems.txt:7: form feed that is not the first character of its line: no chapter "
+            "starts here\n"
+            "problems.txt:8: bare line feed (no carriage return before it): qbuild keeps it as a "
+            "character and joins this line and the next\n"
+            "problems.txt:11: chapter name \"Dup\" is also the name of the chapter at line 10\n");
+
+  // What qbuild makes of it is what check foretold: the two long names
+  // cut to the same 20 characters, the empty name, 5 lines in the first
+  // chapter (its chapter line, 2 for the split one, the 254 and the empty
+  // line after it).
+  ASSERT_EQ(RunProcess(kQbuild, {"problems.txt"}, dir_).code, 0);
+  ProcessResult list = Qhelp({"list", "problems.HLX"});
+  EXPECT_NE(list.out.find("    1  Averyveryverylongcha" + std::string(10, ' ') + "10      5\n"),
+            std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("    2  Averyveryverylongcha "), std::string::npos);
+  EXPECT_NE(list.out.find("    3  " + std::string(20, ' ')), std::string::npos);
+  ProcessResult show = Qhelp({"show", "problems.HLX", "#1"});
+  EXPECT_NE(show.out.find("\n" + std::string(46, 'x') + "\n" + std::string(254, 'y') + "\n\n"),
+            std::string::npos);
+
+  std::string limits;
+  for (int i = 1; i <= 2427; ++i) limits += "\fC" + std::to_string(i) + "\r\n";
+  WriteFile(dir_ + "/limits.txt", limits);
+  check = Qhelp({"check", "limits.txt"});
+  EXPECT_EQ(check.code, 1);
+  EXPECT_EQ(check.out, "limits.txt:2427: qbuild stops: too many chapters (at most 2426)\n");
+  // qbuild agrees.
+  EXPECT_EQ(RunProcess(kQbuild, {"limits.txt"}, dir_).code, 1);
+}
+
+TEST_F(QhelpEndToEnd, CheckGivesTheCommandThatConvertsLfLineEnds) {
+  std::string lf = ReadFile(kSample);
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  WriteFile(dir_ + "/lf.txt", lf);
+  ProcessResult check = Qhelp({"check", "lf.txt"});
+  EXPECT_EQ(check.code, 1);
+  const std::string command = "sed -i 's/$/\\r/' lf.txt";
+  ASSERT_NE(check.out.find("lf.txt:1: the file has LF line ends (65 bare line feeds)"),
+            std::string::npos) << check.out;
+  ASSERT_NE(check.out.find("convert it with: " + command + "\n"), std::string::npos);
+  // The command it gives does convert the file.
+  ASSERT_EQ(RunProcess("/bin/sh", {"-c", command}, dir_).code, 0);
+  EXPECT_EQ(ReadFile(dir_ + "/lf.txt"), ReadFile(kSample));
+  EXPECT_EQ(Qhelp({"check", "lf.txt"}).code, 0);
+}
+
+TEST_F(QhelpEndToEnd, VerifyReportsEachDamageOfACompiledFile) {
+  const std::vector<size_t> records = Records();
+  const uint32_t first = Get32(compiled_, 21);
+  const size_t chapter1 = 27, chapter2 = 54;
+  const uint32_t offset2 = Get32(compiled_, chapter2 + 21);
+  // The record that chapter 2 starts with, and the one after it.
+  size_t record_of_2 = 0;
+  while (records[record_of_2] != first + offset2) ++record_of_2;
+  const size_t inside = records[record_of_2 + 1];
+
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string expected;  // one line of the report
+  };
+  std::vector<Case> cases;
+  auto damaged = [&](const char* what, auto change, std::string expected) {
+    std::string f = compiled_;
+    change(f);
+    cases.push_back({what, f, expected});
+  };
+  damaged("cut to 20 bytes", [](std::string& f) { f.resize(20); },
+          "byte 0: the file is 20 bytes long, shorter than its header entry (27 bytes)");
+  damaged("no format tag", [](std::string& f) { f[3] ^= 0x20; }, "byte 0: no format tag");
+  damaged("unfinished", [](std::string& f) { Put32(f, 21, 0xFFFFFFFF); },
+          "byte 21: header Offset -1 is negative");
+  damaged("header Offset", [](std::string& f) { Put32(f, 21, 163); },
+          "byte 21: header Offset 163 is not 27 times the number of entries");
+  damaged("header LineCount", [](std::string& f) { f[25] ^= 0x01; },
+          "byte 25: header LineCount 5 is not the last chapter's (4)");
+  damaged("chapter Offset between records",
+          [&](std::string& f) { Put32(f, chapter2 + 21, offset2 + 1); },
+          "byte 75: chapter 2 \"qbuild\": Offset " + std::to_string(offset2 + 1) +
+              " does not land on the start of a line record");
+  damaged("chapter Offsets that do not increase",
+          [&](std::string& f) { Put32(f, chapter1 + 21, offset2); },
+          "byte 75: chapter 2 \"qbuild\": Offset " + std::to_string(offset2) +
+              " does not increase (chapter 1 has " + std::to_string(offset2) + ")");
+  damaged("chapter Offset outside", [&](std::string& f) { Put32(f, chapter2 + 21, 100000); },
+          "byte 75: chapter 2 \"qbuild\": Offset 100000 lies outside the line records");
+  damaged("line count", [&](std::string& f) { f[chapter2 + 25] ^= 0x04; },
+          "byte 79: chapter 2 \"qbuild\": LineCount 22, but 18 line records lie between it "
+          "and the next chapter");
+  damaged("last record removed", [](std::string& f) { f.pop_back(); },
+          "byte 160: chapter 5 \"Limits\": LineCount 4, but 3 line records lie between it "
+          "and the end of the file");
+  const size_t second_last = records[records.size() - 2];
+  const int second_last_length = static_cast<uint8_t>(compiled_[second_last]);
+  damaged("record cut", [&](std::string& f) { f.resize(second_last + 3); },
+          "byte " + std::to_string(second_last) + ": line record 64 (" +
+              std::to_string(second_last_length) + " bytes) is cut off by the end of the "
+              "file, " + std::to_string(second_last_length - 2) + " bytes short");
+  damaged("table number", [&](std::string& f) { f[inside + 1] |= 0x0C; },
+          "byte " + std::to_string(inside) + ": line record " +
+              std::to_string(record_of_2 + 2) + ": table number");
+  // A length byte one off: the records behind it no longer line up with
+  // the next chapter.
+  damaged("flipped length byte", [&](std::string& f) { f[inside] ^= 0x01; },
+          "byte 102: chapter 3 \"qunbuild\": Offset " +
+              std::to_string(Get32(compiled_, 81 + 21)) +
+              " does not land on the start of a line record");
+  for (const Case& c : cases) {
+    WriteFile(dir_ + "/bad.HLX", c.file);
+    ProcessResult verify = Qhelp({"verify", "bad.HLX"});
+    EXPECT_EQ(verify.code, 1) << c.what;
+    EXPECT_EQ(verify.err, "") << c.what;
+    EXPECT_NE(verify.out.find("bad.HLX: " + c.expected), std::string::npos)
+        << c.what << ":\n" << verify.out;
+    EXPECT_NE(verify.out.find("bad.HLX: damaged: "), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(QhelpEndToEnd, VerifyPassesOnEveryFileQbuildWrites) {
+  const std::vector<std::string> sources = {
+      "",
+      "no chapter lines\r\nat all\r\n",
+      "\f\r\n\f\r\n\fSame\r\n\fSame\r\n",
+      std::string(300, 'x') + "\r\n" + std::string(254, 'y') + "\r\nbare\rCR\r\n",
+      "bare\nLF\nlines\n\fX\n",
+      std::string(600, '\xC4') + "\r\n" + std::string(254, '\0') + "\r\nend\x1A",
+      Repeat("\fC\r\nline \xBA\xB3 text\r\n", 2426),
+  };
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const std::string name = "s" + std::to_string(i) + ".txt";
+    WriteFile(dir_ + "/" + name, sources[i]);
+    ASSERT_EQ(RunProcess(kQbuild, {name}, dir_).code, 0) << name;
+    ProcessResult verify = Qhelp({"verify", "s" + std::to_string(i) + ".HLX"});
+    EXPECT_EQ(verify.code, 0) << name << ":\n" << verify.out;
+  }
+}
+
+// The bytes of an annotated hex listing: hex pairs, '#' to the end of a
+// line is a comment.
+std::string FromHexListing(const std::string& text) {
+  std::string bytes;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    for (std::string word; words >> word;)
+      bytes += static_cast<char>(std::stoi(word, nullptr, 16));
+  }
+  return bytes;
+}
+
+// The sources of the test data and the compiled help files written out by
+// hand beside them.
+TEST_F(QhelpEndToEnd, TestDataIsSound) {
+  const std::filesystem::path data = std::filesystem::path(QH_SOURCE_DIR) / "testdata";
+  if (!std::filesystem::exists(data)) GTEST_SKIP() << "no testdata/";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    const std::string name = entry.path().filename().string();
+    std::string compiled;
+    if (entry.path().extension() == ".txt") {
+      WriteFile(dir_ + "/" + name, ReadFile(entry.path().string()));
+      ASSERT_EQ(RunProcess(kQbuild, {name}, dir_).code, 0) << name;
+      compiled = ReadFile(dir_ + "/" + entry.path().stem().string() + ".HLX");
+    } else if (name.size() > 8 && name.substr(name.size() - 8) == ".HLX.hex") {
+      compiled = FromHexListing(ReadFile(entry.path().string()));
+    } else {
+      continue;
+    }
+    ++seen;
+    WriteFile(dir_ + "/data.HLX", compiled);
+    ProcessResult verify = Qhelp({"verify", "data.HLX"});
+    EXPECT_EQ(verify.code, 0) << name << ":\n" << verify.out;
+  }
+  EXPECT_GT(seen, 0);
+}
+
+TEST_F(QhelpEndToEnd, UsageErrorsAndMessagesGoToStandardError) {
+  ProcessResult none = Qhelp({});
+  EXPECT_EQ(none.code, 2);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("qhelp: no command given\n"), std::string::npos);
+  ProcessResult help = Qhelp({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: qhelp", 0), 0u);
+  ProcessResult version = Qhelp({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("qhelp ", 0), 0u);
+  ProcessResult missing = Qhelp({"verify", "missing.HLX"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "qhelp: missing.HLX: cannot read: No such file or directory\n");
+  ProcessResult directory = Qhelp({"list", "."});
+  EXPECT_EQ(directory.code, 2);
+  EXPECT_NE(directory.err.find("qhelp: .: cannot open: "), std::string::npos);
+}
+
+// A result that cannot be written fails the run; a reader that stops early
+// does not.
+TEST_F(QhelpEndToEnd, ResultsThatCannotBeWrittenFailTheRun) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", "tools.HLX"}, {"--help"}, {"verify", "tools.HLX"}}) {
+    ProcessResult full = RunProcess(kQhelp, args, dir_, true);
+    EXPECT_EQ(full.code, 2) << args[0];
+    EXPECT_NE(full.err.find("qhelp: cannot write the results: No space left on device\n"),
+              std::string::npos) << args[0] << ": " << full.err;
+  }
+  // Far more than a pipe holds, to a reader that takes one byte.
+  WriteFile(dir_ + "/big.txt", "\fBig\r\n" + Repeat("a line of the big chapter\r\n", 30000));
+  ASSERT_EQ(RunProcess(kQbuild, {"big.txt"}, dir_).code, 0);
+  ProcessResult piped = RunProcess(
+      "/bin/bash", {"-c", "'" + kQhelp + "' show big.HLX Big | head -c 1 >/dev/null; "
+                          "exit ${PIPESTATUS[0]}"}, dir_);
+  EXPECT_EQ(piped.code, 0);
+  EXPECT_EQ(piped.err, "");
+}
+
+bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+TEST(QhelpInstall, PutsProgramsAndManPagesUnderThePrefix) {
+  const std::string prefix = MakeTempDir();
+  ASSERT_FALSE(prefix.empty());
+  ProcessResult install =
+      RunProcess(QH_CMAKE, {"--install", QH_BUILD_DIR, "--prefix", prefix});
+  ASSERT_EQ(install.code, 0) << install.out << install.err;
+  for (const char* program : {"qbuild", "qunbuild", "qhelp"})
+    EXPECT_TRUE(Executable(prefix + "/bin/" + program)) << program;
+  EXPECT_EQ(RunProcess(prefix + "/bin/qhelp", {"--version"}).code, 0);
+  // The installed qbuild still greets as it always did.
+  ProcessResult qbuild = RunProcess(prefix + "/bin/qbuild", {});
+  EXPECT_EQ(qbuild.code, 1);
+  EXPECT_EQ(qbuild.out.rfind("Hypertext Compiler/Indexer 2.0\r\n", 0), 0u);
+
+  ProcessResult where = RunProcess("/bin/sh", {"-c", "command -v man"});
+  const std::string man_path = where.out.substr(0, where.out.find('\n'));
+  const bool have_man = where.code == 0 && Executable(man_path);
+  for (const char* page : {"qbuild", "qunbuild", "qhelp"}) {
+    const std::string path = prefix + "/share/man/man1/" + page + ".1";
+    EXPECT_FALSE(ReadFile(path).empty()) << path;
+    if (!have_man) continue;
+    ProcessResult man = RunProcess(man_path, {"--warnings", "-l", path});
+    EXPECT_EQ(man.code, 0) << page << ": " << man.err;
+    EXPECT_EQ(man.err, "") << page;
+    EXPECT_NE(man.out.find("NAME"), std::string::npos) << page;
+    EXPECT_NE(man.out.find(page), std::string::npos) << page;
+  }
+  RemoveTree(prefix);
+  if (!have_man) GTEST_SKIP() << "man is not installed: the pages were not rendered";
+}
+
+}  // namespace
+}  // namespace qh

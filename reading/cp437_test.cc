@@ -1,0 +1,63 @@
+#include "reading/cp437.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+namespace qh {
+namespace {
+
+// The C library's own code page 437 table gives the same characters for
+// 0x80..0xFF (it leaves the control bytes alone, where this one shows
+// their screen graphics).
+TEST(Cp437Test, HighHalfMatchesTheCLibrary) {
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 in iconv";
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    char in[1] = {static_cast<char>(b)};
+    char out[8];
+    char* inp = in;
+    char* outp = out;
+    size_t inleft = 1, outleft = sizeof out;
+    ASSERT_NE(iconv(cd, &inp, &inleft, &outp, &outleft), static_cast<size_t>(-1)) << b;
+    EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(b))),
+              std::string(out, outp - out))
+        << "byte " << b;
+  }
+  iconv_close(cd);
+}
+
+TEST(Cp437Test, ControlBytesShowAsGraphics) {
+  struct Case {
+    uint8_t byte;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x00, " "},            {0x01, "\xE2\x98\xBA"},  // white smiling face
+      {0x09, "\t"},           {0x0A, "\xE2\x97\x99"},  // inverse white circle
+      {0x0C, "\xE2\x99\x80"},  // female sign: the form feed of a chapter line
+      {0x0D, "\xE2\x99\xAA"}, {0x1B, "\xE2\x86\x90"},  // escape: leftwards arrow
+      {0x1F, "\xE2\x96\xBC"}, {0x20, " "},
+      {0x41, "A"},            {0x7E, "~"},
+      {0x7F, "\xE2\x8C\x82"},  // house
+      {0xC4, "\xE2\x94\x80"}, {0xFF, "\xC2\xA0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8)
+        << int(c.byte);
+}
+
+TEST(Cp437Test, TypedNamesComeBack) {
+  for (int b = 1; b <= 255; ++b) {
+    std::string back;
+    ASSERT_TRUE(Utf8ToCp437(Cp437ToUtf8(std::string(1, static_cast<char>(b))), &back)) << b;
+    EXPECT_EQ(back, std::string(1, static_cast<char>(b))) << b;
+  }
+  std::string out;
+  EXPECT_FALSE(Utf8ToCp437("\xE2\x82\xAC", &out));  // the euro sign is not in it
+  EXPECT_FALSE(Utf8ToCp437("\xC4", &out));          // cut UTF-8
+}
+
+}  // namespace
+}  // namespace qh

@@ -1,0 +1,71 @@
+// Reading a compiled help file (see shared/index_entry.h for its layout)
+// through the platform's files by name: the index at once, the line records
+// from any position on.
+#ifndef QH_READING_HELP_FILE_H_
+#define QH_READING_HELP_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bufio/short_string.h"
+#include "platform/record_file.h"
+#include "shared/index_entry.h"
+
+namespace qh {
+
+// The largest index the format allows: 27 x entries stays below 65536.
+inline constexpr int32_t kMaxIndexSize = 65535 / kEntrySize * kEntrySize;
+
+class HelpFileReader {
+ public:
+  explicit HelpFileReader(Platform& os) : os_(os), file_(os) {}
+
+  // Opens the file for reading only and learns its size. 0 or an error
+  // code.
+  int Open(const std::string& name);
+  uint32_t size() const { return size_; }
+  // Moves to a byte position. 0 or an error code.
+  int Seek(uint32_t position);
+  // Reads up to n bytes; *got is how many came (fewer only at the end of
+  // the file). 0 or an error code.
+  int Read(void* buffer, size_t n, size_t* got);
+  // The position of the next byte to read.
+  uint64_t position() const { return position_; }
+
+  enum class Next { kRecord, kEnd, kCut };
+  // Reads the line record at the current position into record (its length
+  // byte and bytes): kRecord, kEnd when no byte is left, kCut when the
+  // file ends inside the record. 0 or an error code.
+  int ReadRecord(ShortString& record, Next* next);
+
+ private:
+  Platform& os_;
+  RecordFile file_;
+  uint32_t size_ = 0;
+  uint64_t position_ = 0;
+};
+
+// The problem with the header entry's Offset in a file of size bytes, or
+// "" when it can be the size of an index: 27 times the number of entries,
+// below 65536, not past the end of the file.
+std::string HeaderOffsetProblem(int32_t offset, uint32_t size);
+
+struct HelpIndex {
+  IndexEntry header;
+  std::vector<IndexEntry> chapters;  // entry k is chapters[k - 1]
+};
+
+enum class IndexState {
+  kSound,
+  kTooShort,     // shorter than the header entry
+  kBadOffset,    // see HeaderOffsetProblem; only the header was read
+};
+
+// Reads the header entry and the chapter entries. 0 or an error code.
+int ReadHelpIndex(HelpFileReader& file, HelpIndex* index, IndexState* state);
+
+}  // namespace qh
+
+#endif  // QH_READING_HELP_FILE_H_

@@ -1,0 +1,171 @@
+#include "qhelp/help_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/qbuild_driver.h"
+#include "platform/fake_platform.h"
+#include "reading/help_file_impl.h"
+
+namespace qh {
+namespace {
+
+// Records from 81: "pre", "\fOne first", "line a", "\fTwo", "line b", "line c".
+const char kSource[] = "pre\r\n\fOne first\r\nline a\r\n\fTwo\r\nline b\r\nline c\r\n";
+
+std::string Compiled(const std::string& source) {
+  MemoryPlatform memory;
+  memory.SetFile("s.txt", source);
+  EXPECT_EQ(RunQbuild({"s.txt"}, memory), 0);
+  return memory.FileBytes("s.HLX");
+}
+
+// Where the last line record of a sound file starts.
+size_t LastRecord(const std::string& bytes) {
+  size_t last = 81;
+  while (last + 1 + static_cast<uint8_t>(bytes[last]) < bytes.size())
+    last += 1 + static_cast<uint8_t>(bytes[last]);
+  return last;
+}
+
+struct Opened {
+  MemoryPlatform memory;
+  std::unique_ptr<HelpFile> file;
+  OpenError error;
+
+  explicit Opened(const std::string& bytes) {
+    memory.SetFile("f.HLX", bytes);
+    file = OpenHelpFile(memory, "f.HLX", &error);
+  }
+};
+
+std::vector<std::string> Section(HelpFile& file, size_t section, size_t first = 0,
+                                 SectionEnd* end = nullptr) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(file.ReadSection(section, first, [&](const Line& line) {
+    lines.push_back(line.sound() ? line.bytes : "!" + line.bytes);
+    return true;
+  }, end), 0);
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(HelpFileTest, ReadsTheIndexAndEachSection) {
+  Opened f(Compiled(kSource));
+  ASSERT_NE(f.file, nullptr) << f.error.message;
+  HelpFile& file = *f.file;
+  EXPECT_TRUE(file.tagged());
+  EXPECT_EQ(file.records_at(), 81);
+  ASSERT_EQ(file.chapters().size(), 2u);
+  const Chapter& two = file.chapters()[1];
+  EXPECT_EQ(two.name, "Two");
+  EXPECT_EQ(two.number, 2u);
+  EXPECT_EQ(two.line_count, 3);
+  EXPECT_TRUE(two.inside);
+  EXPECT_EQ(two.position, 81u + two.offset);
+  EXPECT_EQ(Section(file, 0), Lines({"pre"}));
+  EXPECT_EQ(Section(file, 1), Lines({"\fOne first", "line a"}));
+  EXPECT_EQ(Section(file, 2), Lines({"\fTwo", "line b", "line c"}));
+  EXPECT_EQ(Section(file, 2, 1), Lines({"line b", "line c"}));
+  size_t count = 0;
+  EXPECT_EQ(file.SectionLines(0, &count), 0);
+  EXPECT_EQ(count, 1u);
+}
+
+TEST(HelpFileTest, ReadAllLabelsEachLineWithItsSection) {
+  Opened f(Compiled(kSource));
+  ASSERT_NE(f.file, nullptr);
+  std::vector<std::pair<size_t, size_t>> places;
+  EXPECT_EQ(f.file->ReadAll([&](const Line& line) {
+    places.push_back({line.section, line.number});
+    return true;
+  }), 0);
+  EXPECT_EQ(places, (std::vector<std::pair<size_t, size_t>>{
+                        {0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}}));
+}
+
+TEST(HelpFileTest, FileWithoutChaptersIsOneSection) {
+  Opened f(Compiled("a\r\nb\r\n"));
+  ASSERT_NE(f.file, nullptr);
+  SectionEnd end;
+  EXPECT_EQ(Section(*f.file, 0, 0, &end), Lines({"a", "b"}));
+  EXPECT_EQ(end, SectionEnd::kWhole);
+}
+
+TEST(HelpFileTest, DamageIsReportedPerLine) {
+  std::string bytes = Compiled(kSource);
+  // The last record, "line c", gets table number 13.
+  const size_t last = LastRecord(bytes);
+  bytes[last + 1] = static_cast<char>((bytes[last + 1] & 0xF0) | 13);
+  Opened f(bytes);
+  ASSERT_NE(f.file, nullptr);
+  std::vector<Line> lines;
+  f.file->ReadSection(2, 0, [&](const Line& line) {
+    lines.push_back(line);
+    return true;
+  });
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[1].sound());
+  EXPECT_EQ(lines[2].damage, LineDamage::kTableNumber);
+  EXPECT_EQ(lines[2].position, last);
+  EXPECT_NE(lines[2].problem.find("table number 13"), std::string::npos);
+}
+
+TEST(HelpFileTest, ChapterCutByTheEndOfTheFile) {
+  const std::string whole = Compiled(kSource);
+  {
+    Opened f(whole.substr(0, whole.size() - 2));  // inside "line c"
+    ASSERT_NE(f.file, nullptr);
+    SectionEnd end;
+    EXPECT_EQ(Section(*f.file, 2, 0, &end), Lines({"\fTwo", "line b", "!"}));
+    EXPECT_EQ(end, SectionEnd::kCutShort);
+  }
+  {
+    Opened f(whole.substr(0, LastRecord(whole)));  // "line c" missing whole
+    ASSERT_NE(f.file, nullptr);
+    SectionEnd end;
+    EXPECT_EQ(Section(*f.file, 2, 0, &end), Lines({"\fTwo", "line b"}));
+    EXPECT_EQ(end, SectionEnd::kCutShort);
+  }
+}
+
+TEST(HelpFileTest, OpenTellsWhyItCannot) {
+  {
+    Opened f("short");
+    EXPECT_EQ(f.file, nullptr);
+    EXPECT_EQ(f.error.kind, OpenError::Kind::kTooShort);
+  }
+  {
+    std::string bytes = Compiled(kSource);
+    bytes[21] = static_cast<char>(0xFF);  // Offset 0x...FF: not 27 x entries
+    Opened f(bytes);
+    EXPECT_EQ(f.file, nullptr);
+    EXPECT_EQ(f.error.kind, OpenError::Kind::kBadIndex);
+  }
+  MemoryPlatform memory;
+  OpenError error;
+  EXPECT_EQ(OpenHelpFile(memory, "missing.HLX", &error), nullptr);
+  EXPECT_EQ(error.kind, OpenError::Kind::kSystem);
+  EXPECT_NE(error.code, 0);
+}
+
+TEST(HelpFileTest, ReadFailureIsReturned) {
+  MemoryPlatform memory;
+  memory.SetFile("f.HLX", Compiled(kSource));
+  FaultPlatform faults(memory);
+  OpenError error;
+  auto file = OpenHelpFile(faults, "f.HLX", &error);
+  ASSERT_NE(file, nullptr);
+  Fault fault;
+  fault.op = FakeOp::kRead;
+  fault.and_after = true;
+  fault.code = 5;
+  faults.AddFault(fault);
+  EXPECT_EQ(file->ReadSection(2, 0, [](const Line&) { return true; }), 5);
+}
+
+}  // namespace
+}  // namespace qh

@@ -1,0 +1,29 @@
+// The help texts' characters on a modern screen: code page 437 in UTF-8,
+// as a DOS screen shows each byte.
+#ifndef QHELP_DISPLAY_H_
+#define QHELP_DISPLAY_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+// The Unicode character that a DOS screen shows for the byte. Bytes 0x80 to
+// 0xFF give their code page 437 characters; control bytes give their screen
+// graphics instead of acting on a terminal (the form feed of a chapter line
+// is U+2640); NUL shows as a blank and tab stays a tab.
+char32_t DisplayChar(uint8_t byte);
+
+// The UTF-8 form of a text in code page 437, each byte as DisplayChar
+// gives it. Nothing in it can act on a terminal but the tab.
+std::string DisplayText(std::string_view cp437);
+
+// The code page 437 form of a UTF-8 text, as a user types a chapter name:
+// false when the text is not UTF-8 or holds a character that code page 437
+// lacks.
+bool TypedToCp437(std::string_view utf8, std::string* cp437);
+
+}  // namespace qh
+
+#endif  // QHELP_DISPLAY_H_

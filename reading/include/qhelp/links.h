@@ -1,0 +1,46 @@
+// Hypertext: the words of a line that name a chapter. The browser shows
+// them as links and the HTML export links them, by this one rule.
+#ifndef QHELP_LINKS_H_
+#define QHELP_LINKS_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "qhelp/help_file.h"
+
+namespace qh {
+
+// A link in a line: characters [begin, end) of the line's bytes (one byte
+// is one character in code page 437) name chapter `chapter`.
+struct Link {
+  size_t begin = 0;
+  size_t end = 0;
+  size_t chapter = 0;
+};
+
+// The chapter names of one file, ready to find links with.
+//
+// The rule: a word is a run of characters other than blank, tab and the
+// line-drawing and control characters. A word links to the first chapter
+// whose whole name it is; failing that, the word without the punctuation
+// around it (quotes, brackets, and . , ; : ! ? at its end) is tried. Names
+// are compared exactly, case included. Empty names, and names of one
+// character, never link; nor does a chapter's own name on its chapter line.
+class LinkRule {
+ public:
+  explicit LinkRule(const std::vector<Chapter>& chapters);
+
+  // The links of a line of section `section` (0 for the lines before the
+  // first chapter), in order of position.
+  std::vector<Link> Find(std::string_view line, size_t section, size_t number) const;
+
+ private:
+  std::unordered_map<std::string, size_t> first_named_;  // name -> chapter
+};
+
+}  // namespace qh
+
+#endif  // QHELP_LINKS_H_

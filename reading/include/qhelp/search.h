@@ -1,0 +1,60 @@
+// Searching the text of a compiled help file. Patterns are matched against
+// each line in UTF-8, as display.h shows it, so that a user can type what
+// the screen shows.
+#ifndef QHELP_SEARCH_H_
+#define QHELP_SEARCH_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "qhelp/help_file.h"
+
+namespace qh {
+
+struct MatchOptions {
+  enum class Syntax { kFixed, kRegex };
+  enum class Case { kSmart, kIgnore, kExact };  // smart: ignore unless the pattern has a capital
+  Syntax syntax = Syntax::kFixed;
+  Case letter_case = Case::kSmart;
+};
+
+// A compiled pattern.
+class Matcher {
+ public:
+  virtual ~Matcher() = default;
+  // Finds the first match in the line's code page 437 bytes at character
+  // `from` or later: true with [*begin, *end) in characters.
+  virtual bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const = 0;
+};
+
+// The matcher of a pattern (UTF-8); nullptr with *error set for a pattern
+// that does not compile.
+std::unique_ptr<Matcher> MakeMatcher(std::string_view pattern, const MatchOptions& options,
+                                     std::string* error);
+
+// A place in the file: a line of a section.
+struct TextPlace {
+  size_t section = 0;
+  size_t line = 0;
+};
+
+struct SearchHit {
+  TextPlace place;
+  size_t begin = 0, end = 0;  // the match, in characters of the line
+};
+
+enum class Direction { kForward, kBackward };
+
+// Finds the next match after `from` (forward: the first line after it;
+// backward: the last line before it), going on through the following (or
+// preceding) sections and, when wrap is set, round the end of the file to
+// `from` itself. *found tells whether there was one. 0 or the system's
+// error code.
+int SearchFile(HelpFile& file, const Matcher& matcher, TextPlace from, Direction direction,
+               bool wrap, SearchHit* hit, bool* found);
+
+}  // namespace qh
+
+#endif  // QHELP_SEARCH_H_

@@ -1,0 +1,56 @@
+#include "qhelp/links.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qh {
+namespace {
+
+std::vector<Chapter> Chapters(const std::vector<std::string>& names) {
+  std::vector<Chapter> chapters;
+  for (size_t k = 1; k <= names.size(); ++k) {
+    Chapter c;
+    c.number = k;
+    c.name = names[k - 1];
+    chapters.push_back(c);
+  }
+  return chapters;
+}
+
+// "chapter:begin-end" for each link.
+std::string Links(const LinkRule& rule, const std::string& line, size_t section = 9,
+                  size_t number = 1) {
+  std::string out;
+  for (const Link& link : rule.Find(line, section, number))
+    out += std::to_string(link.chapter) + ":" + std::to_string(link.begin) + "-" +
+           std::to_string(link.end) + " ";
+  return out;
+}
+
+TEST(LinksTest, WordsThatNameAChapter) {
+  const LinkRule rule(Chapters({"Index", "S8_Termination.", "x", "", "Index", "qbuild"}));
+  const struct {
+    std::string line, links;
+  } cases[] = {
+      {"See Index for more", "1:4-9 "},
+      {"See Index.", "1:4-9 "},                    // punctuation after it
+      {"(Index), \"Index\"", "1:1-6 1:10-15 "},    // around it
+      {"S8_Termination. ends", "2:0-15 "},         // a name with its full stop
+      {"index, Indexes, xIndex", ""},              // case and whole words
+      {"x marks", ""},                             // one character never links
+      {"\xB3Index\xB3 qbuild\tqbuild", "1:1-6 6:8-14 6:15-21 "},  // drawing and tabs separate
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Links(rule, c.line), c.links) << c.line;
+}
+
+TEST(LinksTest, ChapterLineDoesNotLinkToItself) {
+  const LinkRule rule(Chapters({"Index", "Other"}));
+  EXPECT_EQ(Links(rule, "\fIndex Other", 1, 0), "2:7-12 ");
+  EXPECT_EQ(Links(rule, "Index again", 1, 1), "1:0-5 ");
+}
+
+}  // namespace
+}  // namespace qh

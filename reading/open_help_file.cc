@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <cstring>
+
+#include "decompiler/line_unpacker.h"
+#include "platform/posix_platform.h"
+#include "qhelp/help_file.h"
+#include "reading/help_file_impl.h"
+#include "reading/record_check.h"
+#include "shared/index_entry.h"
+
+namespace qh {
+
+bool HelpFileImpl::Open(const std::string& path, OpenError* error) {
+  *error = OpenError{};
+  auto fail = [error](OpenError::Kind kind, int code, std::string message) {
+    error->kind = kind;
+    error->code = code;
+    error->message = std::move(message);
+    return false;
+  };
+  if (int code = reader_.Open(path))
+    return fail(OpenError::Kind::kSystem, code, std::strerror(code));
+  IndexState state;
+  if (int code = ReadHelpIndex(reader_, &index_, &state))
+    return fail(OpenError::Kind::kSystem, code, std::strerror(code));
+  if (state == IndexState::kTooShort)
+    return fail(OpenError::Kind::kTooShort, 0,
+                "not a compiled help file: " + std::to_string(reader_.size()) +
+                    " bytes, shorter than its header entry (27 bytes)");
+  if (state == IndexState::kBadOffset)
+    return fail(OpenError::Kind::kBadIndex, 0,
+                HeaderOffsetProblem(index_.header.Offset, reader_.size()));
+  chapters_.clear();
+  starts_.clear();
+  for (size_t k = 1; k <= index_.chapters.size(); ++k) {
+    const IndexEntry& e = index_.chapters[k - 1];
+    Chapter c;
+    c.number = k;
+    c.name = std::string(e.title());
+    c.offset = e.Offset;
+    c.line_count = e.LineCount;
+    if (e.Offset >= 0) {
+      c.position = static_cast<uint64_t>(index_.header.Offset) + static_cast<uint64_t>(e.Offset);
+      c.inside = c.position < reader_.size();
+    }
+    if (c.inside) starts_.push_back({c.position, k});
+    chapters_.push_back(std::move(c));
+  }
+  std::stable_sort(starts_.begin(), starts_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return true;
+}
+
+uint64_t HelpFileImpl::PrefaceEnd() const {
+  if (chapters_.empty()) return reader_.size();
+  const Chapter& first = chapters_.front();
+  return first.inside ? first.position : reader_.size();
+}
+
+size_t HelpFileImpl::SectionAt(uint64_t position) const {
+  auto after = std::upper_bound(starts_.begin(), starts_.end(), position,
+                                [](uint64_t p, const auto& s) { return p < s.first; });
+  return after == starts_.begin() ? 0 : std::prev(after)->second;
+}
+
+std::unique_ptr<HelpFile> OpenHelpFile(Platform& os, const std::string& path,
+                                       OpenError* error) {
+  auto impl = std::make_unique<HelpFileImpl>(os, nullptr);
+  if (!impl->Open(path, error)) return nullptr;
+  return std::make_unique<HelpFile>(std::move(impl));
+}
+
+void DecodeRecord(const ShortString& record, Line* line) {
+  uint8_t text[kMaxText];
+  const size_t n = UnpackLine(record.chars, record.length, text);
+  line->bytes.assign(reinterpret_cast<const char*>(text), n);
+  const RecordCheck check = CheckRecord(record.chars, record.length);
+  switch (check.damage) {
+    case RecordDamage::kNone: line->damage = LineDamage::kNone; break;
+    case RecordDamage::kTableNumber: line->damage = LineDamage::kTableNumber; break;
+    case RecordDamage::kCutCode: line->damage = LineDamage::kCutCode; break;
+    case RecordDamage::kTooManyChars: line->damage = LineDamage::kTooManyChars; break;
+    case RecordDamage::kPackedTooLong: line->damage = LineDamage::kPackedTooLong; break;
+    case RecordDamage::kNotPackerCoding: line->damage = LineDamage::kNotPackerCoding; break;
+  }
+  line->problem = line->sound() ? "" : DescribeDamage(check, record.length);
+}
+
+std::unique_ptr<HelpFile> HelpFile::Open(const std::string& path, OpenError* error) {
+  auto owned = std::make_unique<PosixPlatform>();
+  Platform& os = *owned;
+  auto impl = std::make_unique<HelpFileImpl>(os, std::move(owned));
+  if (!impl->Open(path, error)) return nullptr;
+  return std::make_unique<HelpFile>(std::move(impl));
+}
+
+HelpFile::HelpFile(std::unique_ptr<HelpFileImpl> impl) : impl_(std::move(impl)) {}
+HelpFile::~HelpFile() = default;
+
+uint64_t HelpFile::size() const { return impl_->reader().size(); }
+std::string_view HelpFile::header_title() const { return impl_->index().header.title(); }
+bool HelpFile::tagged() const { return header_title() == kFormatTag; }
+int32_t HelpFile::records_at() const { return impl_->index().header.Offset; }
+uint16_t HelpFile::header_line_count() const { return impl_->index().header.LineCount; }
+const std::vector<Chapter>& HelpFile::chapters() const { return impl_->chapters(); }
+
+namespace {
+
+// Reads records from the reader's position while more() allows, handing
+// each from line `first` on to visit.
+template <typename More>
+int ReadRecords(HelpFileImpl& impl, size_t section, size_t first, const LineVisitor& visit,
+                More more, bool* cut_short) {
+  HelpFileReader& reader = impl.reader();
+  ShortString record;
+  Line line;
+  line.section = section;
+  for (size_t number = 0; more(number, reader.position()); ++number) {
+    const uint64_t at = reader.position();
+    HelpFileReader::Next next;
+    if (int code = reader.ReadRecord(record, &next)) return code;
+    if (next == HelpFileReader::Next::kEnd) {
+      *cut_short = true;
+      return 0;
+    }
+    line.position = at;
+    line.number = number;
+    if (next == HelpFileReader::Next::kCut) {
+      *cut_short = true;
+      if (number < first) return 0;
+      line.bytes.clear();
+      line.damage = LineDamage::kCutOff;
+      line.problem = "the file ends inside this line record";
+      visit(line);
+      return 0;
+    }
+    if (number < first) continue;
+    DecodeRecord(record, &line);
+    if (!visit(line)) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int HelpFile::ReadSection(size_t section, size_t first, const LineVisitor& visit,
+                          SectionEnd* end) {
+  SectionEnd ignored;
+  if (end == nullptr) end = &ignored;
+  *end = SectionEnd::kWhole;
+  HelpFileImpl& impl = *impl_;
+  bool cut_short = false;
+  if (section == 0) {
+    const uint64_t stop = impl.PrefaceEnd();
+    if (int code = impl.reader().Seek(static_cast<uint32_t>(records_at()))) return code;
+    const bool to_end = chapters().empty();
+    const int code = ReadRecords(
+        impl, 0, first, visit,
+        [stop](size_t, uint64_t at) { return at < stop; }, &cut_short);
+    // Without chapters the end of the file is the end of the section.
+    if (cut_short && !to_end) *end = SectionEnd::kCutShort;
+    return code;
+  }
+  if (section > chapters().size()) return 0;
+  const Chapter& chapter = chapters()[section - 1];
+  if (!chapter.inside) {
+    *end = SectionEnd::kOutside;
+    return 0;
+  }
+  if (int code = impl.reader().Seek(static_cast<uint32_t>(chapter.position))) return code;
+  const size_t count = chapter.line_count;
+  const int code = ReadRecords(
+      impl, section, first, visit, [count](size_t n, uint64_t) { return n < count; },
+      &cut_short);
+  if (cut_short) *end = SectionEnd::kCutShort;
+  return code;
+}
+
+int HelpFile::SectionLines(size_t section, size_t* count) {
+  if (section > 0) {
+    *count = section <= chapters().size() ? chapters()[section - 1].line_count : 0;
+    return 0;
+  }
+  *count = 0;
+  return ReadSection(0, 0, [count](const Line&) {
+    ++*count;
+    return true;
+  });
+}
+
+int HelpFile::ReadAll(const LineVisitor& visit) {
+  HelpFileImpl& impl = *impl_;
+  HelpFileReader& reader = impl.reader();
+  if (int code = reader.Seek(static_cast<uint32_t>(records_at()))) return code;
+  ShortString record;
+  Line line;
+  size_t section = static_cast<size_t>(-1);
+  for (;;) {
+    const uint64_t at = reader.position();
+    HelpFileReader::Next next;
+    if (int code = reader.ReadRecord(record, &next)) return code;
+    if (next == HelpFileReader::Next::kEnd) return 0;
+    const size_t now = impl.SectionAt(at);
+    line.number = now == section ? line.number + 1 : 0;
+    section = now;
+    line.section = now;
+    line.position = at;
+    if (next == HelpFileReader::Next::kCut) {
+      line.bytes.clear();
+      line.damage = LineDamage::kCutOff;
+      line.problem = "the file ends inside this line record";
+      visit(line);
+      return 0;
+    }
+    DecodeRecord(record, &line);
+    if (!visit(line)) return 0;
+  }
+}
+
+}  // namespace qh

@@ -1,0 +1,172 @@
+#include "qhelp/search.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <optional>
+
+#include "qhelp/display.h"
+#include "reading/letter_case.h"
+
+namespace qh {
+namespace {
+
+bool IgnoresCase(std::string_view cp437_pattern, const MatchOptions& options) {
+  if (options.letter_case != MatchOptions::Case::kSmart)
+    return options.letter_case == MatchOptions::Case::kIgnore;
+  for (char c : cp437_pattern)
+    if (IsUpper(static_cast<uint8_t>(c))) return false;
+  return true;
+}
+
+// A fixed string, matched on the code page 437 bytes.
+class FixedMatcher : public Matcher {
+ public:
+  FixedMatcher(std::string pattern, bool ignore_case, bool never)
+      : pattern_(ignore_case ? Folded(pattern) : std::move(pattern)),
+        ignore_case_(ignore_case), never_(never) {}
+
+  bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
+    if (never_ || from > line.size()) return false;
+    size_t at;
+    if (ignore_case_) {
+      at = Folded(line).find(pattern_, from);
+    } else {
+      at = line.find(pattern_, from);
+    }
+    if (at == std::string_view::npos) return false;
+    *begin = at;
+    *end = at + pattern_.size();
+    return true;
+  }
+
+ private:
+  std::string pattern_;
+  bool ignore_case_;
+  bool never_;  // the pattern holds a character no help text can hold
+};
+
+// A regular expression (PCRE2, UTF mode), matched on the line in UTF-8.
+class RegexMatcher : public Matcher {
+ public:
+  explicit RegexMatcher(pcre2_code* code)
+      : code_(code), data_(pcre2_match_data_create_from_pattern(code, nullptr)) {}
+  ~RegexMatcher() override {
+    pcre2_match_data_free(data_);
+    pcre2_code_free(code_);
+  }
+
+  bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
+    if (from > line.size()) return false;
+    // Each character's UTF-8 starts at starts[k].
+    std::string text;
+    std::vector<size_t> starts;
+    starts.reserve(line.size() + 1);
+    for (char c : line) {
+      starts.push_back(text.size());
+      text += DisplayText(std::string_view(&c, 1));
+    }
+    starts.push_back(text.size());
+    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                               starts[from], 0, data_, nullptr);
+    if (rc < 0) return false;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
+    *begin = CharAt(starts, ovector[0]);
+    *end = CharAt(starts, ovector[1]);
+    return true;
+  }
+
+ private:
+  static size_t CharAt(const std::vector<size_t>& starts, size_t byte) {
+    size_t k = 0;
+    while (k + 1 < starts.size() && starts[k + 1] <= byte) ++k;
+    return k;
+  }
+
+  pcre2_code* code_;
+  pcre2_match_data* data_;
+};
+
+}  // namespace
+
+std::unique_ptr<Matcher> MakeMatcher(std::string_view pattern, const MatchOptions& options,
+                                     std::string* error) {
+  std::string cp437;
+  const bool convertible = TypedToCp437(pattern, &cp437);
+  if (options.syntax == MatchOptions::Syntax::kFixed) {
+    if (!convertible) cp437.clear();
+    return std::make_unique<FixedMatcher>(cp437, IgnoresCase(cp437, options), !convertible);
+  }
+  uint32_t flags = PCRE2_UTF | PCRE2_UCP;
+  if (IgnoresCase(convertible ? cp437 : std::string(pattern), options)) flags |= PCRE2_CASELESS;
+  int code = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
+                                       pattern.size(), flags, &code, &offset, nullptr);
+  if (compiled == nullptr) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(code, message, sizeof message);
+    *error = std::string(reinterpret_cast<const char*>(message)) + " at offset " +
+             std::to_string(offset);
+    return nullptr;
+  }
+  return std::make_unique<RegexMatcher>(compiled);
+}
+
+int SearchFile(HelpFile& file, const Matcher& matcher, TextPlace from, Direction direction,
+               bool wrap, SearchHit* hit, bool* found) {
+  *found = false;
+  const size_t sections = file.section_count();
+  auto matches = [&](const Line& line, SearchHit* out) {
+    size_t begin, end;
+    if (!matcher.Find(line.bytes, 0, &begin, &end)) return false;
+    *out = {{line.section, line.number}, begin, end};
+    return true;
+  };
+  if (direction == Direction::kForward) {
+    // Lines after `from` in its section, then whole sections, then (wrapped)
+    // the sections before it and its own lines up to `from`.
+    auto scan = [&](size_t section, size_t first, std::optional<size_t> last) {
+      return file.ReadSection(section, first, [&](const Line& line) {
+        if (last && line.number > *last) return false;
+        if (matches(line, hit)) {
+          *found = true;
+          return false;
+        }
+        return true;
+      });
+    };
+    if (int code = scan(from.section, from.line + 1, std::nullopt)) return code;
+    for (size_t s = from.section + 1; s < sections && !*found; ++s)
+      if (int code = scan(s, 0, std::nullopt)) return code;
+    if (!wrap) return 0;
+    for (size_t s = 0; s < from.section && !*found; ++s)
+      if (int code = scan(s, 0, std::nullopt)) return code;
+    if (!*found)
+      if (int code = scan(from.section, 0, from.line)) return code;
+    return 0;
+  }
+  // Backward: the last match of each stretch, read forward.
+  auto scan_last = [&](size_t section, size_t first, std::optional<size_t> before) {
+    return file.ReadSection(section, first, [&](const Line& line) {
+      if (before && line.number >= *before) return false;
+      SearchHit candidate;
+      if (matches(line, &candidate)) {
+        *hit = candidate;
+        *found = true;
+      }
+      return true;
+    });
+  };
+  if (int code = scan_last(from.section, 0, from.line)) return code;
+  for (size_t s = from.section; s-- > 0 && !*found;)
+    if (int code = scan_last(s, 0, std::nullopt)) return code;
+  if (!wrap) return 0;
+  for (size_t s = sections; s-- > from.section + 1 && !*found;)
+    if (int code = scan_last(s, 0, std::nullopt)) return code;
+  if (!*found)
+    if (int code = scan_last(from.section, from.line, std::nullopt)) return code;
+  return 0;
+}
+
+}  // namespace qh

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian -dev packages that the build needs, where they are
+# missing: pkg-config and PCRE2 (the reading library's regular
+# expressions). Fails only when a package is missing and cannot be
+# installed, since the build cannot go on without it.
+set -euo pipefail
+missing=()
+command -v pkg-config >/dev/null || missing+=(pkg-config)
+if ! command -v pkg-config >/dev/null || ! pkg-config --exists libpcre2-8; then
+  missing+=(libpcre2-dev)
+fi
+((${#missing[@]})) || exit 0
+
+sudo=()
+[[ $(id -u) == 0 ]] || sudo=(sudo -n)
+echo "installing ${missing[*]}"
+if ! { "${sudo[@]}" apt-get update -qq &&
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"; } >/dev/null 2>&1; then
+  echo "error: could not install ${missing[*]}; install them and try again" >&2
+  exit 1
+fi
