@@ -85,6 +85,31 @@ int MemoryPlatform::Close(Handle handle) {
   return handles_.erase(handle) ? 0 : EBADF;
 }
 
+int MemoryPlatform::CreateNew(const char* name, Handle* handle) {
+  if (*name == '\0') return ENOENT;
+  if (files_.count(name)) return EEXIST;
+  auto node = std::make_shared<Node>();
+  files_[name] = node;
+  Handle h = next_handle_++;
+  handles_[h] = OpenFile{node, name, 0, kAccessReadWrite};
+  *handle = h;
+  return 0;
+}
+
+int MemoryPlatform::Rename(const char* from, const char* to, bool replace) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return ENOENT;
+  auto target = files_.find(to);
+  if (target != files_.end()) {
+    if (!replace) return EEXIST;
+    if (target->second->directory) return EISDIR;
+  }
+  auto node = it->second;
+  files_.erase(it);
+  files_[to] = node;
+  return 0;
+}
+
 int MemoryPlatform::Delete(const char* name) {
   auto it = files_.find(name);
   if (it == files_.end()) return ENOENT;
@@ -159,6 +184,7 @@ const char* OpName(FakeOp op) {
     case FakeOp::kSeek: return "seek";
     case FakeOp::kClose: return "close";
     case FakeOp::kDelete: return "delete";
+    case FakeOp::kRename: return "rename";
   }
   return "?";
 }
@@ -264,6 +290,20 @@ int FaultPlatform::Close(Handle handle) {
     return f->code;
   }
   return beneath_.Close(handle);
+}
+
+int FaultPlatform::CreateNew(const char* name, Handle* handle) {
+  Log(FakeOp::kCreate, name, "new");
+  if (const Fault* f = Match(FakeOp::kCreate, name)) return f->code;
+  int status = beneath_.CreateNew(name, handle);
+  if (status == 0) names_[*handle] = name;
+  return status;
+}
+
+int FaultPlatform::Rename(const char* from, const char* to, bool replace) {
+  Log(FakeOp::kRename, to, std::string(from) + (replace ? " replace" : ""));
+  if (const Fault* f = Match(FakeOp::kRename, to)) return f->code;
+  return beneath_.Rename(from, to, replace);
 }
 
 int FaultPlatform::Delete(const char* name) {

@@ -27,6 +27,8 @@ class MemoryPlatform : public Platform {
   int Seek(Handle handle, int32_t offset, int origin,
            uint32_t* position) override;
   int Close(Handle handle) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  int Rename(const char* from, const char* to, bool replace) override;
   int Delete(const char* name) override;
   bool SameFile(const char* a, const char* b) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
@@ -71,7 +73,8 @@ class MemoryPlatform : public Platform {
   int console_flushes_ = 0;
 };
 
-enum class FakeOp { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kDelete };
+// CreateNew counts as kCreate.
+enum class FakeOp { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kDelete, kRename };
 
 struct Fault {
   FakeOp op;
@@ -100,6 +103,9 @@ class FaultPlatform : public Platform {
   int Seek(Handle handle, int32_t offset, int origin,
            uint32_t* position) override;
   int Close(Handle handle) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  // Logged and matched under the name `to`.
+  int Rename(const char* from, const char* to, bool replace) override;
   int Delete(const char* name) override;
   bool SameFile(const char* a, const char* b) override {
     return beneath_.SameFile(a, b);

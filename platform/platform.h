@@ -56,6 +56,15 @@ class Platform {
                    uint32_t* position) = 0;
   virtual int Close(Handle handle) = 0;
 
+  // Creates a new file for reading and writing (permissions as Create),
+  // failing with EEXIST when the name is taken by any file, directory or
+  // link: the safe way to make a temporary file. 0 and *handle set, or an
+  // error code.
+  virtual int CreateNew(const char* name, Handle* handle) = 0;
+  // Gives the file `from` the name `to` in one step. With replace a file
+  // called `to` is replaced; without, the call fails with EEXIST when `to`
+  // exists, however late it appeared. 0 or an error code.
+  virtual int Rename(const char* from, const char* to, bool replace) = 0;
   // Deletes a file by name; the result tells, callers may ignore it.
   virtual int Delete(const char* name) = 0;
   // True when both names exist and are one and the same file (a link, or

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace qh {
@@ -118,6 +119,27 @@ int PosixPlatform::Close(Handle handle) {
   // After EINTR the descriptor is gone on Linux; closing again could hit
   // another file.
   if (::close(handle) < 0 && errno != EINTR) return ErrorCode();
+  return 0;
+}
+
+int PosixPlatform::CreateNew(const char* name, Handle* handle) {
+  int fd;
+  do fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return ErrorCode();
+  open_.push_back(fd);
+  *handle = fd;
+  return 0;
+}
+
+int PosixPlatform::Rename(const char* from, const char* to, bool replace) {
+  if (replace) return ::rename(from, to) < 0 ? ErrorCode() : 0;
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return ErrorCode();
+  // A file system without the no-replace rename: a second name that cannot
+  // replace anything, then the first name goes.
+  if (::link(from, to) < 0) return ErrorCode();
+  ::unlink(from);
   return 0;
 }
 

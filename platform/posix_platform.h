@@ -25,6 +25,8 @@ class PosixPlatform : public Platform {
   int Seek(Handle handle, int32_t offset, int origin,
            uint32_t* position) override;
   int Close(Handle handle) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  int Rename(const char* from, const char* to, bool replace) override;
   int Delete(const char* name) override;
   bool SameFile(const char* a, const char* b) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
