@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "qhelp/command_line.h"
+#include "qhelp/edit_commands.h"
 #include "qhelp/qhelp_commands.h"
 
 #ifndef QH_VERSION
@@ -33,6 +35,28 @@ constexpr Command kCommands[] = {
      "Reads a help source as qbuild does and reports, as SOURCE:LINE: message,\n"
      "what qbuild would split, lose or misplace, and any limit it passes. Exit\n"
      "status 0 when nothing was found, 1 when something was.\n"},
+    {"build", "[-o FILE] [--force] [--utf8 [--translit] [--chapter-at REGEX]] [-v] SOURCE|-", 1,
+     "Compiles a help source into the bytes qbuild writes. The output is SOURCE's\n"
+     "name with its extension replaced by .HLX (not cut to 8 characters), or FILE\n"
+     "(-o - is standard output). An existing file is replaced only with --force,\n"
+     "the input never; a failure leaves no part-written file. --utf8 reads SOURCE\n"
+     "as qhelp source reads it. -v shows the statistics. Exit status 0 when\n"
+     "written, 1 for a problem in the source (a limit, a character that cannot be\n"
+     "converted), 2 for usage and I/O errors.\n"},
+    {"text", "[-o OUTPUT] [--force] FILE.HLX", 1,
+     "Writes every line of a compiled help file, in file order, as UTF-8 text with\n"
+     "LF line ends: each byte as one character (form feed and tab as they are; man\n"
+     "qhelp gives the table), so that qhelp source turns the text back into exactly\n"
+     "what qunbuild writes. A damaged line record gives the line qunbuild writes\n"
+     "for it, a note and exit status 1.\n"},
+    {"source", "[--translit] [--chapter-at REGEX] [-o OUTPUT] [--force] INPUT|-", 1,
+     "Turns a UTF-8 or ASCII text with LF or CR LF line ends into a help source in\n"
+     "code page 437 with CR LF line ends: the inverse of qhelp text. A character\n"
+     "with no code page 437 form, or invalid UTF-8, is reported as\n"
+     "INPUT:LINE:COLUMN and nothing is written (exit status 1). --translit writes\n"
+     "the usual ones (quotes, dashes, spaces, ellipsis, bullets) in code page 437;\n"
+     "--chapter-at makes each line that REGEX matches a chapter line: a form feed\n"
+     "and the text after the match (--chapter-at '^# ' for Markdown headings).\n"},
 };
 
 constexpr std::string_view kExitStatus =
@@ -60,17 +84,14 @@ std::string Help() {
   return text;
 }
 
-int UsageError(Streams& io, const std::string& message, const std::string& usage) {
-  io.Message(message);
-  io.errors.ConsoleWrite(usage);
-  io.errors.ConsoleWrite("Try 'qhelp --help' for more information.\n");
-  io.errors.ConsoleFlush();
-  return kQhelpTrouble;
-}
-
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& args) {
+  const std::vector<std::string> words(args.begin() + 1, args.end());
+  const std::string usage = Usage(c) + std::string(c.about);
+  if (c.name == "build") return BuildCommand(io, words, usage);
+  if (c.name == "text") return TextCommand(io, words, usage);
+  if (c.name == "source") return SourceCommand(io, words, usage);
   std::vector<std::string> operands;
   bool raw = false;
   bool options_done = false;

@@ -1,0 +1,80 @@
+#include "qhelp/output_file.h"
+
+#include <cerrno>
+
+namespace qh {
+namespace {
+
+constexpr int kTempTries = 100;
+
+}  // namespace
+
+OutputRefusal CheckOutput(Platform& os, const std::string& output, const std::string& input,
+                          bool replace) {
+  if (output == kStandardStream) return OutputRefusal::kNone;
+  if (input != kStandardStream && os.SameFile(input.c_str(), output.c_str()))
+    return OutputRefusal::kIsInput;
+  // A name that is one file with itself exists.
+  if (!replace && os.SameFile(output.c_str(), output.c_str())) return OutputRefusal::kExists;
+  return OutputRefusal::kNone;
+}
+
+std::string TempNameBeside(const std::string& path, int n) {
+  const size_t slash = path.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, base) + "." + path.substr(base) + "." + std::to_string(n) + ".tmp";
+}
+
+int CreateTempBeside(Platform& os, const std::string& path, std::string* temp, Handle* handle) {
+  int code = EEXIST;
+  for (int n = 1; n <= kTempTries && code == EEXIST; ++n) {
+    *temp = TempNameBeside(path, n);
+    code = os.CreateNew(temp->c_str(), handle);
+  }
+  if (code != 0) temp->clear();
+  return code;
+}
+
+int OutputFile::Open() {
+  if (is_stdout()) return 0;
+  if (int code = CreateTempBeside(io_.os, name_, &temp_, &handle_)) return code;
+  writer_ = std::make_unique<BlockWriter>(io_.os, handle_);
+  return 0;
+}
+
+int OutputFile::Write(const void* bytes, size_t n) {
+  if (is_stdout()) {
+    io_.Out(std::string_view(static_cast<const char*>(bytes), n));
+    stdout_count_ += n;
+    return 0;
+  }
+  return writer_->Write(bytes, n);
+}
+
+int OutputFile::Commit(bool replace) {
+  if (is_stdout()) {
+    io_.os.ConsoleFlush();
+    return 0;
+  }
+  int code = writer_->Flush();
+  const int closed = io_.os.Close(handle_);
+  handle_ = -1;
+  if (code == 0) code = closed;
+  if (code == 0) code = io_.os.Rename(temp_.c_str(), name_.c_str(), replace);
+  if (code != 0) {
+    Abandon();
+    return code;
+  }
+  temp_.clear();
+  return 0;
+}
+
+void OutputFile::Abandon() {
+  if (temp_.empty()) return;
+  if (handle_ >= 0) io_.os.Close(handle_);
+  handle_ = -1;
+  io_.os.Delete(temp_.c_str());
+  temp_.clear();
+}
+
+}  // namespace qh
