@@ -19,9 +19,12 @@ int TextCommand(Streams& io, const std::vector<std::string>& words, const std::s
 // A UTF-8 text as a help source: the inverse of text.
 int SourceCommand(Streams& io, const std::vector<std::string>& words, const std::string& usage);
 
-// The compiled file that build writes for a source: its whole name, the
-// extension (from the last full stop of the name part on) replaced by
-// ".HLX".
+// The name with its extension (from the last full stop of the name part
+// on; none when that stop starts the name) replaced by extension.
+std::string ReplaceExtension(const std::string& name, const std::string& extension);
+
+// The compiled file that build writes for a source: its whole name with
+// the extension replaced by ".HLX".
 std::string DefaultCompiledName(const std::string& source);
 
 }  // namespace qh

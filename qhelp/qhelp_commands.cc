@@ -192,8 +192,10 @@ int VerifyCommand(Streams& io, const std::string& file) {
 int CheckCommand(Streams& io, const std::string& source) {
   std::vector<SourceProblem> problems;
   const int code = CheckSource(io.os, source, &problems);
+  if (code == 0) io.Out(source + ": " + QbuildNamesNote(io.os, source) + "\n");
   for (const SourceProblem& p : problems)
-    io.Out(source + ":" + std::to_string(p.line) + ": " + p.message + "\n");
+    io.Out(source + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " + p.message +
+           "\n");
   if (code != 0) return CannotRead(io, source, code);
   if (!problems.empty()) return kQhelpProblems;
   io.Out(source + ": no problems found\n");
