@@ -128,6 +128,9 @@ void Utf8ToHelpSource::Line(const uint8_t* p, size_t n, std::string* out) {
   if (line_.size() > kMaxLine)
     report_.Warning(line_number_, "line of " + std::to_string(line_.size()) +
                                       " characters, more than 254: qbuild splits it");
+  else if (line_.size() == kMaxLine)
+    report_.Warning(line_number_, "line of exactly 254 characters: qbuild adds an empty line "
+                                  "after it");
   out->append(line_);
   out->append("\r\n");
 }
