@@ -110,6 +110,11 @@ int MemoryPlatform::Rename(const char* from, const char* to, bool replace) {
   return 0;
 }
 
+bool MemoryPlatform::IsRegularFile(const char* name) {
+  auto it = files_.find(name);
+  return it != files_.end() && !it->second->directory;
+}
+
 int MemoryPlatform::Delete(const char* name) {
   auto it = files_.find(name);
   if (it == files_.end()) return ENOENT;

@@ -29,6 +29,7 @@ class MemoryPlatform : public Platform {
   int Close(Handle handle) override;
   int CreateNew(const char* name, Handle* handle) override;
   int Rename(const char* from, const char* to, bool replace) override;
+  bool IsRegularFile(const char* name) override;
   int Delete(const char* name) override;
   bool SameFile(const char* a, const char* b) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
@@ -106,6 +107,7 @@ class FaultPlatform : public Platform {
   int CreateNew(const char* name, Handle* handle) override;
   // Logged and matched under the name `to`.
   int Rename(const char* from, const char* to, bool replace) override;
+  bool IsRegularFile(const char* name) override { return beneath_.IsRegularFile(name); }
   int Delete(const char* name) override;
   bool SameFile(const char* a, const char* b) override {
     return beneath_.SameFile(a, b);

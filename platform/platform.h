@@ -65,6 +65,9 @@ class Platform {
   // called `to` is replaced; without, the call fails with EEXIST when `to`
   // exists, however late it appeared. 0 or an error code.
   virtual int Rename(const char* from, const char* to, bool replace) = 0;
+  // True when the name (its link followed) is a plain file: not a
+  // directory, device, pipe or socket, and not missing.
+  virtual bool IsRegularFile(const char* name) = 0;
   // Deletes a file by name; the result tells, callers may ignore it.
   virtual int Delete(const char* name) = 0;
   // True when both names exist and are one and the same file (a link, or

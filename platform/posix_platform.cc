@@ -143,6 +143,11 @@ int PosixPlatform::Rename(const char* from, const char* to, bool replace) {
   return 0;
 }
 
+bool PosixPlatform::IsRegularFile(const char* name) {
+  struct stat st;
+  return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int PosixPlatform::Delete(const char* name) {
   return ::unlink(name) < 0 ? ErrorCode() : 0;
 }

@@ -27,6 +27,7 @@ class PosixPlatform : public Platform {
   int Close(Handle handle) override;
   int CreateNew(const char* name, Handle* handle) override;
   int Rename(const char* from, const char* to, bool replace) override;
+  bool IsRegularFile(const char* name) override;
   int Delete(const char* name) override;
   bool SameFile(const char* a, const char* b) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;

@@ -160,6 +160,19 @@ TEST_F(PosixPlatformTest, CreateNewTakesOnlyAFreeNameAndReadsBack) {
   ASSERT_EQ(os_.Close(h), 0);
 }
 
+TEST_F(PosixPlatformTest, RegularFilesAreToldFromDevicesAndDirectories) {
+  const std::string f = Path("f");
+  Handle h = -1;
+  ASSERT_EQ(os_.Create(f.c_str(), &h), 0);
+  ASSERT_EQ(os_.Close(h), 0);
+  ASSERT_EQ(symlink(f.c_str(), Path("link").c_str()), 0);
+  EXPECT_TRUE(os_.IsRegularFile(f.c_str()));
+  EXPECT_TRUE(os_.IsRegularFile(Path("link").c_str()));
+  EXPECT_FALSE(os_.IsRegularFile(dir_.c_str()));
+  EXPECT_FALSE(os_.IsRegularFile("/dev/null"));
+  EXPECT_FALSE(os_.IsRegularFile(Path("missing").c_str()));
+}
+
 TEST_F(PosixPlatformTest, RenameReplacesOnlyWhenAsked) {
   const std::string a = Path("a"), b = Path("b");
   for (const std::string* name : {&a, &b}) {

@@ -102,11 +102,7 @@ class Build {
     CommandMessage(io_, kCommand, who + ": " + text);
     return code;
   }
-  int Refused(OutputRefusal refusal) {
-    if (refusal == OutputRefusal::kIsInput)
-      return Say(output_, "is the input file; name another output with -o", kQhelpTrouble);
-    return Say(output_, "exists; --force replaces it", kQhelpTrouble);
-  }
+  int Refused(OutputRefusal refusal) { return Say(output_, RefusalText(refusal), kQhelpTrouble); }
   std::string NothingWritten() const {
     return output_ == kStandardStream ? "" : "; " + output_ + " not written";
   }
@@ -131,9 +127,8 @@ int Build::Run() {
   FileBytes text(io_.os);
   if (int code = text.Open(source_))
     return Say(name_, "cannot open: " + Describe(code), kQhelpTrouble);
-  // Standard input may be the output itself.
-  if (output_ != kStandardStream && io_.os.SameFileAsHandle(text.handle(), output_.c_str()))
-    return Refused(OutputRefusal::kIsInput);
+  if (OutputRefusal r = CheckOutputAgainst(io_.os, output_, text.handle()); r != OutputRefusal::kNone)
+    return Refused(r);
 
   SourceBytes* bytes = &text;
   std::unique_ptr<ConvertedBytes> converted;
@@ -193,9 +188,7 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   int code = out.Write(index.data(), index.size());
   if (code == 0) code = CopyRecords(io_.os, scratch, records.count(), out);
   if (code == 0) code = out.Commit(args_.Has("force"));
-  if (code == EEXIST) return Refused(OutputRefusal::kExists);
-  if (code != 0)
-    return Say(output_, "cannot write: " + Describe(code) + NothingWritten(), kQhelpTrouble);
+  if (code != 0) return Say(output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   if (args_.Has("verbose")) Statistics(compiler.statistics(), out.count());
   return kQhelpOk;
 }

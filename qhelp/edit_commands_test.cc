@@ -153,6 +153,12 @@ TEST_F(EditCommandsTest, BuildNamesItsOutputAndRefusesToReplace) {
               std::string::npos) << run.err;
     EXPECT_EQ(memory_.FileBytes("x.HLX"), source);
   }
+  // Nor is what is no regular file, such as a directory.
+  memory_.AddDirectory("dir.HLX");
+  run = Qhelp({"build", "-f", "-o", "dir.HLX", "x.HLX"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "qhelp build: dir.HLX: is not a regular file; to write into it, use -o - "
+                     "and a redirection\n");
   EXPECT_EQ(Files(), (std::vector<std::string>{"alias.HLX", "findutils-NEWS.crlf.HLX",
                                                "findutils-NEWS.crlf.txt", "old.HLX", "x.HLX"}));
 }

@@ -1,6 +1,7 @@
 #include "qhelp/output_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace qh {
 namespace {
@@ -15,8 +16,31 @@ OutputRefusal CheckOutput(Platform& os, const std::string& output, const std::st
   if (input != kStandardStream && os.SameFile(input.c_str(), output.c_str()))
     return OutputRefusal::kIsInput;
   // A name that is one file with itself exists.
-  if (!replace && os.SameFile(output.c_str(), output.c_str())) return OutputRefusal::kExists;
-  return OutputRefusal::kNone;
+  if (!os.SameFile(output.c_str(), output.c_str())) return OutputRefusal::kNone;
+  if (!os.IsRegularFile(output.c_str())) return OutputRefusal::kNotRegular;
+  return replace ? OutputRefusal::kNone : OutputRefusal::kExists;
+}
+
+OutputRefusal CheckOutputAgainst(Platform& os, const std::string& output, Handle input) {
+  if (output == kStandardStream || !os.SameFileAsHandle(input, output.c_str()))
+    return OutputRefusal::kNone;
+  return OutputRefusal::kIsInput;
+}
+
+std::string WriteFailureText(int code, bool is_stdout) {
+  if (code == EEXIST) return RefusalText(OutputRefusal::kExists);
+  return "cannot write: " + std::string(std::strerror(code)) + (is_stdout ? "" : "; not written");
+}
+
+std::string RefusalText(OutputRefusal refusal) {
+  switch (refusal) {
+    case OutputRefusal::kNone: break;
+    case OutputRefusal::kIsInput: return "is the input file; name another output with -o";
+    case OutputRefusal::kExists: return "exists; --force replaces it";
+    case OutputRefusal::kNotRegular:
+      return "is not a regular file; to write into it, use -o - and a redirection";
+  }
+  return "";
 }
 
 std::string TempNameBeside(const std::string& path, int n) {

@@ -17,7 +17,21 @@ enum class OutputRefusal {
   kNone,
   kIsInput,  // the output names the input file (also through a link)
   kExists,   // the output exists and replacing was not asked for
+  // The output is a directory, a device, a pipe or a socket: a renamed
+  // file would take its place (replacing /dev/null, say).
+  kNotRegular,
 };
+
+// The same once the input is open: standard input may be the output too.
+OutputRefusal CheckOutputAgainst(Platform& os, const std::string& output, Handle input);
+
+// The message for a refusal, after the output's name.
+std::string RefusalText(OutputRefusal refusal);
+
+// The message for a failure of OutputFile: "exists; ..." for EEXIST (a
+// file of that name appeared meanwhile), else "cannot write: REASON", and
+// "; not written" for a file.
+std::string WriteFailureText(int code, bool is_stdout);
 
 // What stands against writing output for input (either may be "-").
 OutputRefusal CheckOutput(Platform& os, const std::string& output, const std::string& input,

@@ -28,18 +28,15 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
   const std::string name = DisplayName(input);
   const bool force = args.Has("force");
   if (OutputRefusal r = CheckOutput(io.os, output, input, force); r != OutputRefusal::kNone)
-    return Say(io, output,
-               r == OutputRefusal::kIsInput ? "is the input file; name another output with -o"
-                                            : "exists; --force replaces it",
-               kQhelpTrouble);
+    return Say(io, output, RefusalText(r), kQhelpTrouble);
   Conversion conversion;
   std::string error;
   if (!MakeConversion(args, &conversion, &error)) return Say(io, name, error, kQhelpTrouble);
   FileBytes text(io.os);
   if (int code = text.Open(input))
     return Say(io, name, std::string("cannot open: ") + std::strerror(code), kQhelpTrouble);
-  if (output != kStandardStream && io.os.SameFileAsHandle(text.handle(), output.c_str()))
-    return Say(io, output, "is the input file; name another output with -o", kQhelpTrouble);
+  if (OutputRefusal r = CheckOutputAgainst(io.os, output, text.handle()); r != OutputRefusal::kNone)
+    return Say(io, output, RefusalText(r), kQhelpTrouble);
 
   ConversionMessages messages(io, name);
   Utf8ToHelpSource converter(conversion.options, messages);
@@ -61,8 +58,7 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
     if (out.is_stdout()) {
       held.append(reinterpret_cast<const char*>(bytes), n);
     } else if (int code = out.Write(bytes, n)) {
-      return Say(io, output, std::string("cannot write: ") + std::strerror(code) +
-                                 "; not written", kQhelpTrouble);
+      return Say(io, output, WriteFailureText(code, false), kQhelpTrouble);
     }
   }
   if (converter.errors() > 0)
@@ -70,10 +66,7 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
                kQhelpProblems);
   if (out.is_stdout()) out.Write(held.data(), held.size());
   if (int code = out.Commit(force))
-    return Say(io, output,
-               code == EEXIST ? "exists; --force replaces it"
-                              : std::string("cannot write: ") + std::strerror(code) + "; not written",
-               kQhelpTrouble);
+    return Say(io, output, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   if (conversion.options.translit)
     Say(io, name, std::to_string(converter.transliterated()) + " characters transliterated", 0);
   if (conversion.options.chapter_at)

@@ -33,8 +33,9 @@ class Text {
   int Run();
 
  private:
-  int Say(const std::string& text, int code) {
-    CommandMessage(io_, kCommand, input_ + ": " + text);
+  int Say(const std::string& text, int code) { return SayOf(input_, text, code); }
+  int SayOf(const std::string& who, const std::string& text, int code) {
+    CommandMessage(io_, kCommand, who + ": " + text);
     return code;
   }
   void Note(const std::string& text) {
@@ -51,13 +52,8 @@ class Text {
 };
 
 int Text::Run() {
-  if (OutputRefusal r = CheckOutput(io_.os, output_, input_, force_); r != OutputRefusal::kNone) {
-    CommandMessage(io_, kCommand,
-                   output_ + (r == OutputRefusal::kIsInput
-                                  ? ": is the input file; name another output with -o"
-                                  : ": exists; --force replaces it"));
-    return kQhelpTrouble;
-  }
+  if (OutputRefusal r = CheckOutput(io_.os, output_, input_, force_); r != OutputRefusal::kNone)
+    return SayOf(output_, RefusalText(r), kQhelpTrouble);
   HelpFileReader reader(io_.os);
   if (int code = reader.Open(input_)) return Say("cannot open: " + std::string(std::strerror(code)), kQhelpTrouble);
   uint8_t header[kEntrySize];
@@ -82,19 +78,12 @@ int Text::Run() {
     return Say("cannot read: " + std::string(std::strerror(code)), kQhelpTrouble);
 
   OutputFile out(io_, output_);
-  if (int code = out.Open()) {
-    CommandMessage(io_, kCommand, output_ + ": cannot create a temporary file beside it: " +
-                                      std::strerror(code));
-    return kQhelpTrouble;
-  }
+  if (int code = out.Open())
+    return SayOf(output_, "cannot create a temporary file beside it: " +
+                              std::string(std::strerror(code)), kQhelpTrouble);
   if (int code = Records(reader, out)) return code;
-  if (int code = out.Commit(force_)) {
-    CommandMessage(io_, kCommand,
-                   output_ + (code == EEXIST ? ": exists; --force replaces it"
-                                             : ": cannot write: " + std::string(std::strerror(code)) +
-                                                   "; not written"));
-    return kQhelpTrouble;
-  }
+  if (int code = out.Commit(force_))
+    return SayOf(output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   if (notes_ > kShownNotes)
     Say(std::to_string(notes_ - kShownNotes) + " more damaged line records", 0);
   return notes_ > 0 ? kQhelpProblems : kQhelpOk;
@@ -219,11 +208,7 @@ int Text::Records(HelpFileReader& reader, OutputFile& out) {
          " bytes) is cut off by the end of the file, " +
          std::to_string(length - (batch->used - 1)) + " bytes short; qunbuild stops there");
   }
-  if (failed != 0) {
-    CommandMessage(io_, kCommand, output_ + ": cannot write: " + std::strerror(failed) +
-                                      (out.is_stdout() ? "" : "; not written"));
-    return kQhelpTrouble;
-  }
+  if (failed != 0) return SayOf(output_, WriteFailureText(failed, out.is_stdout()), kQhelpTrouble);
   return 0;
 }
 
