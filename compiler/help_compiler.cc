@@ -16,6 +16,19 @@ uint16_t StoredCount(uint32_t count) {
 
 }  // namespace
 
+std::string_view LimitText(CompileStop stop) {
+  switch (stop) {
+    case CompileStop::kTooManyChapters: return "too many chapters (at most 2426)";
+    case CompileStop::kTooManyChapterLines:
+      return "too many lines in one chapter (at most 65535)";
+    case CompileStop::kTooManyLines:
+      return "too many lines (at most 65535 without chapter lines)";
+    case CompileStop::kRecordsTooLarge:
+      return "line records too large (at most 2147483647 bytes)";
+    default: return "";
+  }
+}
+
 bool IsChapterLine(const uint8_t* chars, size_t length) {
   return length > 0 && chars[0] == kFormFeed;
 }

@@ -61,6 +61,10 @@ enum class CompileStop {
   kRecordsTooLarge,    // the line records pass kMaxRecordBytes
 };
 
+// What a limit stop means, in a few words ("too many chapters (at most
+// 2426)"); "" for the other stops.
+std::string_view LimitText(CompileStop stop);
+
 struct CompileStatus {
   CompileStop stop = CompileStop::kNone;
   int code = 0;        // the failing call's status, for the I/O stops

@@ -63,22 +63,14 @@ class QbuildOutput : public CompilerOutput {
   BufFile& compiled_;
 };
 
-const char* StopMessage(CompileStop stop) {
+std::string StopMessage(CompileStop stop) {
   switch (stop) {
-    case CompileStop::kNone: break;
     case CompileStop::kReadFailed: return "Error reading input file";
     case CompileStop::kEntryWriteFailed: return "Error writing to .HLX";
     case CompileStop::kPositionFailed:
     case CompileStop::kRecordWriteFailed: return "Error writing to .HLC";
-    case CompileStop::kTooManyChapters: return "Error: too many chapters (at most 2426)";
-    case CompileStop::kTooManyChapterLines:
-      return "Error: too many lines in one chapter (at most 65535)";
-    case CompileStop::kTooManyLines:
-      return "Error: too many lines (at most 65535 without chapter lines)";
-    case CompileStop::kRecordsTooLarge:
-      return "Error: line records too large (at most 2147483647 bytes)";
+    default: return "Error: " + std::string(LimitText(stop));
   }
-  return "";
 }
 
 void WriteStatistics(Platform& os, int64_t source_size, int64_t compiled_size) {

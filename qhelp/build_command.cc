@@ -76,19 +76,6 @@ std::string ScratchBeside(const std::string& output) {
   return std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/qhelp-build";
 }
 
-std::string LimitMessage(CompileStop stop) {
-  switch (stop) {
-    case CompileStop::kTooManyChapters: return "too many chapters (at most 2426)";
-    case CompileStop::kTooManyChapterLines:
-      return "too many lines in one chapter (at most 65535)";
-    case CompileStop::kTooManyLines:
-      return "too many lines (at most 65535 without chapter lines)";
-    case CompileStop::kRecordsTooLarge:
-      return "line records too large (at most 2147483647 bytes)";
-    default: return "";
-  }
-}
-
 class Build {
  public:
   Build(Streams& io, const CommandArgs& args, std::string source, std::string output)
@@ -167,7 +154,7 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
                             NothingWritten(), kQhelpTrouble);
   if (!status.ok())
     return Say(name_ + ":" + std::to_string(status.editor_line),
-               LimitMessage(status.stop) + NothingWritten(), kQhelpProblems);
+               std::string(LimitText(status.stop)) + NothingWritten(), kQhelpProblems);
   if (converter_ && converter_->errors() > 0)
     return Say(name_, ErrorsSummary(*converter_, *conversion_messages_) + NothingWritten(),
                kQhelpProblems);

@@ -46,16 +46,7 @@ class CountingOutput : public CompilerOutput {
 };
 
 std::string LimitProblem(CompileStop stop) {
-  switch (stop) {
-    case CompileStop::kTooManyChapters: return "qbuild stops: too many chapters (at most 2426)";
-    case CompileStop::kTooManyChapterLines:
-      return "qbuild stops: too many lines in one chapter (at most 65535)";
-    case CompileStop::kTooManyLines:
-      return "qbuild stops: a source without chapter lines holds at most 65535 lines";
-    case CompileStop::kRecordsTooLarge:
-      return "qbuild stops: line records too large (at most 2147483647 bytes)";
-    default: return "";
-  }
+  return "qbuild stops: " + std::string(LimitText(stop));
 }
 
 // Whether the high bytes of a text form UTF-8: its multi-byte sequences

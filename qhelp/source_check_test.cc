@@ -86,7 +86,7 @@ TEST(SourceCheckTest, ReportsEachProblemAtItsLine) {
       {"a chapter of 65536 lines", "\fA\r\n" + Repeat("x\r\n", 65535),
        {{65536, "qbuild stops: too many lines in one chapter (at most 65535)"}}},
       {"65536 lines without chapters", Repeat("x\r\n", 65536),
-       {{65536, "qbuild stops: a source without chapter lines holds at most 65535"}}},
+       {{65536, "qbuild stops: too many lines (at most 65535 without chapter lines)"}}},
       {"65536 lines before a chapter", Repeat("x\r\n", 65536) + "\fA\r\n", {}},
   };
   for (const Case& c : cases) {
