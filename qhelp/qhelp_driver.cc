@@ -71,7 +71,7 @@ std::string Usage(const Command& c) {
 std::string Help() {
   std::string text =
       "Usage: qhelp COMMAND [--raw] FILE [CHAPTER]\n"
-      "Lists, shows and checks the help files of qbuild and qunbuild.\n\n"
+      "Lists, shows, checks, builds and edits the help files of qbuild and qunbuild.\n\n"
       "Commands:\n";
   for (const Command& c : kCommands) {
     text += "  qhelp " + std::string(c.name) + " " + std::string(c.operands) + "\n";

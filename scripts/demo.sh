@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tools, compiles the sample help source, decompiles the result,
 # shows that the text came back byte for byte, then lists and verifies the
-# compiled file with qhelp.
+# compiled file with qhelp, and edits it as a modern text: qhelp text, then
+# qhelp source and qhelp build give back what qunbuild and qbuild wrote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh  # the -dev packages the build needs, when missing
@@ -26,3 +27,14 @@ echo "\$ qhelp list tools.HLX"
 ../$bin/qhelp/qhelp list tools.HLX
 echo "\$ qhelp verify tools.HLX"
 ../$bin/qhelp/qhelp verify tools.HLX
+echo "\$ qhelp text tools.HLX -o tools.utf8; qhelp source tools.utf8 -o back.txt"
+../$bin/qhelp/qhelp text tools.HLX -o tools.utf8
+../$bin/qhelp/qhelp source tools.utf8 -o back.txt
+echo "\$ qhelp build -v -o back.HLX back.txt"
+../$bin/qhelp/qhelp build -v -o back.HLX back.txt
+if cmp back.txt tools.HLP && cmp back.HLX tools.HLX; then
+  echo "edited as UTF-8: back.txt is qunbuild's tools.HLP, back.HLX is qbuild's tools.HLX"
+else
+  echo "edited as UTF-8: the files differ" >&2
+  exit 1
+fi
