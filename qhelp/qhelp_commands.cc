@@ -13,7 +13,7 @@
 namespace qh {
 namespace {
 
-std::string Describe(int code) { return std::strerror(code); }
+std::string Describe(int code) { return ErrorText(code); }
 
 int CannotRead(Streams& io, const std::string& file, int code) {
   io.Message(file + ": cannot read: " + Describe(code));
