@@ -36,6 +36,9 @@ struct RunOptions {
   // When the tests run as root: run the child as the user "nobody", so that
   // file permissions hold for it.
   bool unprivileged = false;
+  // "NAME=value" entries set in the child's environment, over those it
+  // inherits.
+  std::vector<std::string> env;
 };
 
 struct RunResult {
