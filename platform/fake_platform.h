@@ -112,8 +112,12 @@ class FaultPlatform : public Platform {
   int Close(Handle handle) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override {
-    return beneath_.SameFileAsHandle(handle, name);
+    return !blind_to_links_ && beneath_.SameFileAsHandle(handle, name);
   }
+  // From now on SameFileAsHandle answers false: a platform that cannot tell
+  // two names of one file apart, for making the files that a program which
+  // never asks leaves behind.
+  void BlindToLinks() { blind_to_links_ = true; }
   void ConsoleWrite(std::string_view bytes) override {
     beneath_.ConsoleWrite(bytes);
   }
@@ -137,6 +141,7 @@ class FaultPlatform : public Platform {
   std::vector<std::string> log_;
   std::map<Handle, std::string> names_;
   std::function<void()> on_first_fault_;
+  bool blind_to_links_ = false;
 };
 
 }  // namespace qh

@@ -85,17 +85,21 @@ void Log(const char* call, const char* name, long long asked, long long result,
 }
 
 long reads_of_target = 0;
-bool fail_next_read = false;
+bool fail_next_read = false;  // of the file QH_SHIM_PARTIAL names
+
+// Whether QH_SHIM_PARTIAL names the file; *nth and *keep then its numbers.
+bool Target(const char* name, long* nth, long* keep) {
+  const char* spec = getenv("QH_SHIM_PARTIAL");
+  char target[256];
+  return spec != nullptr && sscanf(spec, "%255s %ld %ld", target, nth, keep) == 3 &&
+         strcmp(target, name) == 0;
+}
 
 // How many bytes the read of name, which asks for count, may take: count,
 // or fewer when QH_SHIM_PARTIAL names this read.
 size_t Allowed(const char* name, size_t count) {
-  const char* spec = getenv("QH_SHIM_PARTIAL");
-  if (spec == nullptr || *spec == 0) return count;
-  char target[256];
   long nth = 0, keep = 0;
-  if (sscanf(spec, "%255s %ld %ld", target, &nth, &keep) != 3 || strcmp(target, name) != 0)
-    return count;
+  if (!Target(name, &nth, &keep)) return count;
   if (++reads_of_target != nth || count < 2) return count;
   fail_next_read = true;
   const size_t most = count - 1;
@@ -111,7 +115,8 @@ ssize_t read(int fd, void* buffer, size_t count) {
   if (name == nullptr) return real_read(fd, buffer, count);
   const off_t at = real_lseek(fd, 0, SEEK_CUR);
   ssize_t got;
-  if (fail_next_read) {
+  long nth = 0, keep = 0;
+  if (fail_next_read && Target(name, &nth, &keep)) {
     fail_next_read = false;
     errno = EIO;
     got = -1;
