@@ -347,6 +347,32 @@ TEST_F(QhelpEndToEnd, ResultsThatCannotBeWrittenFailTheRun) {
   EXPECT_EQ(piped.err, "");
 }
 
+// A read that fails after some bytes came (the shim gives it for real)
+// makes qhelp say it cannot read the file, never "sound" or "no problems
+// found" on what came before it.
+TEST_F(QhelpEndToEnd, ReadThatFailsAfterSomeBytesCameIsReported) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    int nth;
+  };
+  const Case cases[] = {
+      {{"verify", "tools.HLX"}, "tools.HLX", 1},
+      {{"verify", "tools.HLX"}, "tools.HLX", 3},
+      {{"list", "tools.HLX"}, "tools.HLX", 1},
+      {{"show", "tools.HLX", "Limits"}, "tools.HLX", 3},
+      {{"check", "tools.txt"}, "tools.txt", 1},
+      {{"check", "tools.txt"}, "tools.txt", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + std::to_string(c.nth));
+    RunResult run = Qhelp(c.args, WithShim("", c.file, c.nth, 100));
+    EXPECT_EQ(run.exit_code, 2) << Describe(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "qhelp: " + c.file + ": cannot read: Input/output error\n");
+  }
+}
+
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 class QhelpInstall : public E2eTest {};

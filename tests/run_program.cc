@@ -175,6 +175,11 @@ RunResult RunProgram(const std::string& binary,
       if ((child.out = ::open("/dev/full", O_WRONLY | O_CLOEXEC)) < 0)
         return fail_setup();
       break;
+    case Stdout::kFile:
+      if ((child.out = ::open(options.stdout_file.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) < 0)
+        return fail_setup();
+      break;
     case Stdout::kClosed:
       break;
   }
