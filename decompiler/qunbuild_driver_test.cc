@@ -85,17 +85,6 @@ TEST(QunbuildDriverTest, HeaderOffsetDecidesWhereRecordsStart) {
   }
 }
 
-// The lines of a source whose every line ends with CR LF.
-std::vector<std::string> LinesOf(const std::string& source) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < source.size();) {
-    const size_t end = source.find("\r\n", at);
-    lines.push_back(source.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
 // Every failure, with exactly what it leaves in the output: what the
 // flushes before it passed to the system (tests/buffile_model.h), the
 // records before the failing read being the ones that came in full. The
@@ -106,7 +95,7 @@ TEST(QunbuildDriverTest, EachFailureEndsWithItsMessageAndLeavesWhatWasFlushed) {
   const std::string compiled = Compiled(source);
   const size_t block = RecordFile::kReadAhead;
   ASSERT_GT(compiled.size(), 3 * block);
-  const std::vector<std::string> lines = LinesOf(source);
+  const std::vector<std::string> lines = test::LinesOfText(source);
   const test::ModelWrites writes = test::WritesOf(lines, true);
   const size_t first = DecodeEntry(reinterpret_cast<const uint8_t*>(compiled.data())).Offset;
   // The lines whose records end at or before a position of the file.

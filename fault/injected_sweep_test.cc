@@ -138,7 +138,7 @@ void CheckQbuildRun(const Fault& fault, const std::string& source, const std::st
 class QunbuildOutputs {
  public:
   QunbuildOutputs(const std::string& compiled, const std::string& text)
-      : compiled_(compiled), lines_(SplitText(text)), writes_(test::WritesOf(lines_, true)),
+      : compiled_(compiled), lines_(test::LinesOfText(text)), writes_(test::WritesOf(lines_, true)),
         first_(static_cast<size_t>(
             DecodeEntry(reinterpret_cast<const uint8_t*>(compiled.data())).Offset)) {}
 
@@ -163,16 +163,6 @@ class QunbuildOutputs {
   }
 
  private:
-  static std::vector<std::string> SplitText(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-      const size_t end = text.find("\r\n", at);
-      lines.push_back(text.substr(at, end - at));
-      at = end + 2;
-    }
-    return lines;
-  }
-
   const std::string& compiled_;
   std::vector<std::string> lines_;
   test::ModelWrites writes_;

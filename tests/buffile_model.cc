@@ -42,6 +42,17 @@ std::string FlushedAfter(const std::vector<std::string>& blocks, size_t count, b
   return FileAfterWrites(model, model.writes_before[count]);
 }
 
+std::vector<std::string> LinesOfText(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
 std::string FileAfterWrites(const ModelWrites& model, size_t n, size_t k) {
   std::string file;
   for (size_t i = 0; i < n && i < model.writes.size(); ++i) file += model.writes[i];

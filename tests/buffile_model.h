@@ -28,6 +28,10 @@ ModelWrites WritesOf(const std::vector<std::string>& blocks, bool line_ends);
 // without closing it: the bytes of the writes those blocks caused.
 std::string FlushedAfter(const std::vector<std::string>& blocks, size_t count, bool line_ends);
 
+// The lines of a text whose every line ends with CR LF (what qunbuild
+// writes), without their line ends: the blocks for WritesOf.
+std::vector<std::string> LinesOfText(const std::string& text);
+
 // The file after the first n system writes (and k bytes of the next, which
 // the system took only in part).
 std::string FileAfterWrites(const ModelWrites& model, size_t n, size_t k = 0);
