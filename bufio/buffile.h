@@ -72,7 +72,9 @@ Status BufOpen(Platform& os, const char* name, uint8_t mode, BufFile& file,
 // LF), storing at most max characters (max <= the line's capacity). A
 // longer line comes back in pieces of max characters. A final Ctrl-Z is
 // dropped. Status 0 with a line, -1 when no line is left, else a read error
-// (with the characters stored before it).
+// (with the characters stored before it). BufReadLineInto is the same into
+// the characters and the length byte of a string holding at least max
+// (at most 255) characters.
 Status BufReadLineInto(BufFile& file, uint8_t* chars, uint8_t* length, uint16_t max);
 template <size_t kCapacity>
 Status BufReadLine(BufFile& file, BasicShortString<kCapacity>& line, uint16_t max) {

@@ -366,7 +366,7 @@ TEST_F(QhelpEndToEnd, ReadThatFailsAfterSomeBytesCameIsReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + std::to_string(c.nth));
-    RunResult run = Qhelp(c.args, WithShim("", c.file, c.nth, 100));
+    RunResult run = Qhelp(c.args, WithPartialRead(c.file, c.nth, 100));
     EXPECT_EQ(run.exit_code, 2) << Describe(run);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "qhelp: " + c.file + ": cannot read: Input/output error\n");

@@ -2,7 +2,7 @@
 // fresh working directory per test, file helpers, an independent model of
 // how a help source splits into lines, a reader of compiled help files, a
 // check of a compiled help file's index against its source, and the shim
-// that logs the programs' file calls and fails a read part way.
+// that gives a program a read that fails after some bytes came.
 #ifndef QH_TESTS_E2E_SUPPORT_H_
 #define QH_TESTS_E2E_SUPPORT_H_
 
@@ -125,12 +125,10 @@ class E2eTest : public ::testing::Test {
                 RunOptions options = {});
 
   // Options that load the shim (tests/io_shim.cc) into a program run in the
-  // test's directory: its calls on the directory's files are logged to
-  // log (when not empty), and the Nth read of file delivers at most keep
-  // bytes, fewer than asked, before the next read of file fails with EIO
-  // (when nth > 0).
-  RunOptions WithShim(const std::string& log, const std::string& file = "", int nth = 0,
-                      long keep = 0) const;
+  // test's directory, so that the Nth read of file there delivers at most
+  // keep bytes, fewer than asked, and the next read of file fails with EIO:
+  // a read that fails after some bytes came.
+  RunOptions WithPartialRead(const std::string& file, int nth, long keep) const;
 
   std::string dir_;
 };

@@ -89,9 +89,9 @@ bool fail_next_read = false;  // of the file QH_SHIM_PARTIAL names
 
 // Whether QH_SHIM_PARTIAL names the file; *nth and *keep then its numbers.
 bool Target(const char* name, long* nth, long* keep) {
-  const char* spec = getenv("QH_SHIM_PARTIAL");
+  const char* setting = getenv("QH_SHIM_PARTIAL");
   char target[256];
-  return spec != nullptr && sscanf(spec, "%255s %ld %ld", target, nth, keep) == 3 &&
+  return setting != nullptr && sscanf(setting, "%255s %ld %ld", target, nth, keep) == 3 &&
          strcmp(target, name) == 0;
 }
 

@@ -301,7 +301,7 @@ TEST_F(QbuildTest, ReadThatFailsAfterSomeBytesCameIsReported) {
     SCOPED_TRACE(c.what);
     Fresh();
     Put("s.txt", c.source);
-    RunResult run = Qbuild({"s.txt"}, WithShim("", c.file, c.nth, c.keep));
+    RunResult run = Qbuild({"s.txt"}, WithPartialRead(c.file, c.nth, c.keep));
     EXPECT_EQ(run.exit_code, 1) << Describe(run);
     EXPECT_EQ(run.out, kQbuildBanner + c.console);
     EXPECT_EQ(run.err, "");

@@ -270,7 +270,7 @@ TEST_F(QunbuildTest, ReadThatFailsAfterSomeBytesCameIsReported) {
     SCOPED_TRACE(nth);
     Fresh();
     Put("s.HLX", golden_);
-    RunResult run = Qunbuild({"s.HLX", "out"}, WithShim("", "s.HLX", nth, 30));
+    RunResult run = Qunbuild({"s.HLX", "out"}, WithPartialRead("s.HLX", nth, 30));
     EXPECT_EQ(run.exit_code, 1) << Describe(run);
     EXPECT_EQ(run.out, kQunbuildBanner + kReadError);
     EXPECT_EQ(run.err, "");
