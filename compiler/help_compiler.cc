@@ -55,7 +55,7 @@ int HelpCompiler::CloseEntry() {
   return output_.WriteEntry(entry_);
 }
 
-CompileStatus HelpCompiler::AddLine(const SourceLine& line) {
+CompileStatus HelpCompiler::AddLine(const SourceLineView& line) {
   ++stats_.lines;
   editor_line_ = line.editor_line;
   if (IsChapterLine(line.chars, line.length)) {
@@ -109,7 +109,7 @@ IndexEntry HelpCompiler::HeaderEntry() const {
 }
 
 CompileStatus CompileSource(SourceLineReader& reader, HelpCompiler& compiler) {
-  SourceLine line;
+  SourceLineView line;
   for (;;) {
     int code = 0;
     const SourceLineReader::Result got = reader.Next(&line, &code);

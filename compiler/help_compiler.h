@@ -69,7 +69,7 @@ struct CompileStatus {
   CompileStop stop = CompileStop::kNone;
   int code = 0;        // the failing call's status, for the I/O stops
   // The line it stopped at, counted from 1 as the compiler counts lines
-  // and as an editor does (SourceLine::editor_line); for kTooManyLines the
+  // and as an editor does (SourceLineView::editor_line); for kTooManyLines the
   // first line past the limit; 0 when there is none.
   uint64_t line = 0;
   uint64_t editor_line = 0;
@@ -104,7 +104,7 @@ class HelpCompiler {
 
   // Takes the next source line (at most kMaxLine characters). A
   // status that is not ok ends the run: nothing more may be added.
-  CompileStatus AddLine(const SourceLine& line);
+  CompileStatus AddLine(const SourceLineView& line);
   // The end of the source: checks the last limit and writes the last
   // pending entry.
   CompileStatus Finish();

@@ -115,6 +115,11 @@ int RunQbuild(const std::vector<std::string>& args, Platform& os) {
   }
   if (BufOpen(os, scratch_name.c_str(), kModeCreate, scratch, kBufFileSize) != 0)
     return ErrorExit(os, "Error opening " + scratch_name);
+  // A compiled file that is the scratch file (a hard link, or a symbolic
+  // link either way) would take the index and the line records at once, and
+  // go with the scratch file when that is deleted.
+  if (os.SameFileAsHandle(scratch.Handle, compiled_name.c_str()))
+    return ErrorExit(os, "Error opening " + compiled_name + ": it is the scratch file");
   if (BufOpen(os, compiled_name.c_str(), kModeCreate, compiled, kBufFileSize) != 0)
     return ErrorExit(os, "Error opening " + compiled_name);
 

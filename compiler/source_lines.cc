@@ -41,7 +41,7 @@ int SourceLineReader::Fill(bool* have) {
   return 0;
 }
 
-SourceLineReader::Result SourceLineReader::EndOfFile(SourceLine* line, size_t stored,
+SourceLineReader::Result SourceLineReader::EndOfFile(SourceLineView* line, size_t stored,
                                                      const uint8_t* chars) {
   if (stored > 0 && chars[stored - 1] == kCtrlZ) --stored;
   if (stored == 0) return Result::kEnd;
@@ -52,7 +52,7 @@ SourceLineReader::Result SourceLineReader::EndOfFile(SourceLine* line, size_t st
   return Result::kLine;
 }
 
-SourceLineReader::Result SourceLineReader::Next(SourceLine* line, int* code) {
+SourceLineReader::Result SourceLineReader::Next(SourceLineView* line, int* code) {
   // The characters stay where they are in the stretch while the line lies
   // inside it; only a line that runs across the end of a stretch is copied.
   const uint8_t* chars = line_;

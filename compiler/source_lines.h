@@ -36,7 +36,7 @@ enum class LineEnd : uint8_t {
   kEndOfFile,  // the end of the source (also after a CR that was its last byte)
 };
 
-struct SourceLine {
+struct SourceLineView {
   const uint8_t* chars = nullptr;  // valid until the next call of Next
   size_t length = 0;
   LineEnd end = LineEnd::kCrLf;
@@ -57,14 +57,14 @@ class SourceLineReader {
   // Takes the next line into *line: kLine; kEnd when the source holds no
   // further line; kError with the source's code in *code (the line is then
   // lost, as BufReadLine loses it).
-  Result Next(SourceLine* line, int* code);
+  Result Next(SourceLineView* line, int* code);
 
  private:
   // Makes sure a byte is at hand: 0 and true, 0 and false at the end of the
   // source, or an error code.
   int Fill(bool* have);
   // The characters gathered so far as a line ended by the end of the source.
-  Result EndOfFile(SourceLine* line, size_t stored, const uint8_t* chars);
+  Result EndOfFile(SourceLineView* line, size_t stored, const uint8_t* chars);
 
   SourceBytes& source_;
   size_t max_;

@@ -60,7 +60,7 @@ struct Piece {
 std::vector<Piece> ReadAll(SourceBytes& source, size_t max = kMaxLine) {
   SourceLineReader reader(source, max);
   std::vector<Piece> pieces;
-  SourceLine line;
+  SourceLineView line;
   int code = 0;
   while (reader.Next(&line, &code) == SourceLineReader::Result::kLine)
     pieces.push_back({std::string(reinterpret_cast<const char*>(line.chars), line.length),
@@ -166,7 +166,7 @@ TEST(SourceLinesTest, ReadsNoFurtherThanBufReadLine) {
     StretchSource stretches(source, {kBufFileSize - kBufHeaderSize});
     SourceLineReader reader(stretches, kMaxLine);
     ShortString expected;
-    SourceLine line;
+    SourceLineView line;
     int code = 0;
     for (;;) {
       const bool buf_line = BufReadLine(file, expected, kMaxLine) == kStatusOk;
@@ -201,7 +201,7 @@ TEST(SourceLinesTest, EachLineTellsItsEndAndItsEditorLine) {
   for (const Case& c : cases) {
     StretchSource stretches(c.source, {3});
     SourceLineReader reader(stretches, kMaxLine);
-    SourceLine line;
+    SourceLineView line;
     int code = 0;
     std::vector<Piece> pieces;
     std::vector<uint64_t> editor_lines;
@@ -230,7 +230,7 @@ TEST(SourceLinesTest, AFailingStretchEndsWithItsCode) {
     stretches.fail_at = 2;
     stretches.fail_code = 5;
     SourceLineReader reader(stretches, kMaxLine);
-    SourceLine line;
+    SourceLineView line;
     int code = 0;
     SourceLineReader::Result got;
     while ((got = reader.Next(&line, &code)) == SourceLineReader::Result::kLine) {

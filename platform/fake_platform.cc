@@ -1,5 +1,6 @@
 #include "platform/fake_platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -110,9 +111,10 @@ int MemoryPlatform::Rename(const char* from, const char* to, bool replace) {
   return 0;
 }
 
-bool MemoryPlatform::IsRegularFile(const char* name) {
+FileKind MemoryPlatform::KindOf(const char* name) {
   auto it = files_.find(name);
-  return it != files_.end() && !it->second->directory;
+  if (it == files_.end()) return FileKind::kMissing;
+  return it->second->directory ? FileKind::kOther : FileKind::kRegular;
 }
 
 int MemoryPlatform::Delete(const char* name) {
@@ -121,11 +123,6 @@ int MemoryPlatform::Delete(const char* name) {
   if (it->second->directory) return EISDIR;
   files_.erase(it);
   return 0;
-}
-
-bool MemoryPlatform::SameFile(const char* a, const char* b) {
-  auto ia = files_.find(a), ib = files_.find(b);
-  return ia != files_.end() && ib != files_.end() && ia->second == ib->second;
 }
 
 bool MemoryPlatform::SameFileAsHandle(Handle handle, const char* name) {
@@ -171,6 +168,13 @@ std::vector<std::string> MemoryPlatform::FileNames() const {
   return names;
 }
 
+std::map<std::string, std::string> MemoryPlatform::Contents() const {
+  std::map<std::string, std::string> contents;
+  for (const auto& [name, node] : files_)
+    if (!node->directory) contents[name] = node->bytes;
+  return contents;
+}
+
 std::string MemoryPlatform::HandleName(Handle handle) const {
   auto it = handles_.find(handle);
   return it == handles_.end() ? std::string() : it->second.name;
@@ -208,6 +212,15 @@ const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
   return fires;
 }
 
+int FaultPlatform::Fired(int code) {
+  if (on_first_fault_) {
+    auto hook = std::move(on_first_fault_);
+    on_first_fault_ = nullptr;
+    hook();
+  }
+  return code;
+}
+
 void FaultPlatform::Log(FakeOp op, const std::string& file,
                         const std::string& detail) {
   log_.push_back(std::string(OpName(op)) + " " + file +
@@ -236,7 +249,7 @@ std::string FaultPlatform::NameOf(Handle handle) const {
 
 int FaultPlatform::Open(const char* name, int access, Handle* handle) {
   Log(FakeOp::kOpen, name, std::to_string(access));
-  if (const Fault* f = Match(FakeOp::kOpen, name)) return f->code;
+  if (const Fault* f = Match(FakeOp::kOpen, name)) return Fired(f->code);
   int status = beneath_.Open(name, access, handle);
   if (status == 0) names_[*handle] = name;
   return status;
@@ -244,7 +257,7 @@ int FaultPlatform::Open(const char* name, int access, Handle* handle) {
 
 int FaultPlatform::Create(const char* name, Handle* handle) {
   Log(FakeOp::kCreate, name, "");
-  if (const Fault* f = Match(FakeOp::kCreate, name)) return f->code;
+  if (const Fault* f = Match(FakeOp::kCreate, name)) return Fired(f->code);
   int status = beneath_.Create(name, handle);
   if (status == 0) names_[*handle] = name;
   return status;
@@ -255,7 +268,12 @@ int FaultPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
   Log(FakeOp::kRead, name, std::to_string(n));
   if (const Fault* f = Match(FakeOp::kRead, name)) {
     *got = 0;
-    return f->code;
+    if (f->short_to < 0) return Fired(f->code);
+    const size_t k = std::min(static_cast<size_t>(f->short_to), n);
+    const int status = beneath_.Read(handle, buffer, k, got);
+    if (status != 0 || f->code == 0) return Fired(status);
+    *got = 0;  // the bytes came, but the read fails as a whole
+    return Fired(f->code);
   }
   return beneath_.Read(handle, buffer, n, got);
 }
@@ -267,12 +285,10 @@ int FaultPlatform::Write(Handle handle, const void* buffer, size_t n,
   if (const Fault* f = Match(FakeOp::kWrite, name)) {
     if (f->short_to < 0) {
       *written = 0;
-      return f->code;
+      return Fired(f->code);
     }
-    size_t k = static_cast<size_t>(f->short_to) < n
-                   ? static_cast<size_t>(f->short_to)
-                   : n;
-    return beneath_.Write(handle, buffer, k, written);
+    const size_t k = std::min(static_cast<size_t>(f->short_to), n);
+    return Fired(beneath_.Write(handle, buffer, k, written));
   }
   return beneath_.Write(handle, buffer, n, written);
 }
@@ -282,7 +298,7 @@ int FaultPlatform::Seek(Handle handle, int32_t offset, int origin,
   std::string name = NameOf(handle);
   Log(FakeOp::kSeek, name,
       std::to_string(offset) + " " + std::to_string(origin));
-  if (const Fault* f = Match(FakeOp::kSeek, name)) return f->code;
+  if (const Fault* f = Match(FakeOp::kSeek, name)) return Fired(f->code);
   return beneath_.Seek(handle, offset, origin, position);
 }
 
@@ -292,7 +308,7 @@ int FaultPlatform::Close(Handle handle) {
   names_.erase(handle);
   if (const Fault* f = Match(FakeOp::kClose, name)) {
     beneath_.Close(handle);  // a failing close still releases the handle
-    return f->code;
+    return Fired(f->code);
   }
   return beneath_.Close(handle);
 }
@@ -313,7 +329,7 @@ int FaultPlatform::Rename(const char* from, const char* to, bool replace) {
 
 int FaultPlatform::Delete(const char* name) {
   Log(FakeOp::kDelete, name, "");
-  if (const Fault* f = Match(FakeOp::kDelete, name)) return f->code;
+  if (const Fault* f = Match(FakeOp::kDelete, name)) return Fired(f->code);
   return beneath_.Delete(name);
 }
 

@@ -14,25 +14,23 @@ namespace qh {
 namespace {
 
 // The system's errno as an error code that can never be mistaken for a
-// success, the short-write status or the end-of-file status.
+// success, a status of the buffered file unit or a code of our own: a
+// failure that the system gave no cause for counts as an I/O error.
 int ErrorCode() {
-  int code = errno;
-  if (code <= 0 || code == 241 || code == 0xFFFF) return kErrUnknown;
+  const int code = errno;
+  if (code <= 0 || code >= kFirstOwnCode || code == kShortWriteCode) return EIO;
   return code;
 }
 
-constexpr size_t kConsoleHold = 4096;
-
 }  // namespace
-
-PosixPlatform::PosixPlatform(int console_fd) : console_fd_(console_fd) {}
 
 PosixPlatform::~PosixPlatform() {
   ConsoleFlush();
-  AbandonOpenHandles();
+  for (Handle fd : open_) ::close(fd);
 }
 
 int PosixPlatform::Open(const char* name, int access, Handle* handle) {
+  if ((access & 3) != kAccessRead) ConsoleFlush();
   int flags = O_CLOEXEC;
   switch (access & 3) {
     case kAccessRead: flags |= O_RDONLY; break;
@@ -54,6 +52,7 @@ int PosixPlatform::Open(const char* name, int access, Handle* handle) {
 }
 
 int PosixPlatform::Create(const char* name, Handle* handle) {
+  ConsoleFlush();
   int fd;
   do fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
@@ -64,14 +63,15 @@ int PosixPlatform::Create(const char* name, Handle* handle) {
 }
 
 int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
-  // A pipe may deliver less than asked before its end; keep reading, since a
-  // short read means the end of the file to the callers.
+  // A pipe may deliver less than asked before its end, and a file before a
+  // bad block (the next read then fails): keep reading, since a short read
+  // means the end of the file to the callers, and let a failure after some
+  // bytes fail the whole read.
   size_t total = 0;
   while (total < n) {
     ssize_t r = ::read(handle, static_cast<char*>(buffer) + total, n - total);
     if (r < 0) {
       if (errno == EINTR) continue;
-      if (total > 0) break;  // report what came; the fault recurs next call
       *got = 0;
       return ErrorCode();
     }
@@ -143,48 +143,21 @@ int PosixPlatform::Rename(const char* from, const char* to, bool replace) {
   return 0;
 }
 
-bool PosixPlatform::IsRegularFile(const char* name) {
+FileKind PosixPlatform::KindOf(const char* name) {
   struct stat st;
-  return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+  if (::lstat(name, &st) != 0) return FileKind::kMissing;
+  if (S_ISLNK(st.st_mode)) return FileKind::kLink;
+  return S_ISREG(st.st_mode) ? FileKind::kRegular : FileKind::kOther;
 }
 
 int PosixPlatform::Delete(const char* name) {
   return ::unlink(name) < 0 ? ErrorCode() : 0;
 }
 
-bool PosixPlatform::SameFile(const char* a, const char* b) {
-  struct stat sa, sb;
-  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 bool PosixPlatform::SameFileAsHandle(Handle handle, const char* name) {
   struct stat sa, sb;
   if (::fstat(handle, &sa) != 0 || ::stat(name, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-void PosixPlatform::ConsoleWrite(std::string_view bytes) {
-  console_.append(bytes);
-  if (console_.size() >= kConsoleHold) ConsoleFlush();
-}
-
-void PosixPlatform::ConsoleFlush() {
-  // A full, closed or broken standard output loses the text, nothing else.
-  size_t done = 0;
-  while (done < console_.size()) {
-    ssize_t w = ::write(console_fd_, console_.data() + done,
-                        console_.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
-  console_.clear();
-}
-
-void PosixPlatform::AbandonOpenHandles() {
-  for (Handle fd : open_) ::close(fd);
-  open_.clear();
 }
 
 void PrepareProcess() {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/help_compiler.h"
+#include "platform/error_codes.h"
 #include "qhelp/block_io.h"
 #include "qhelp/edit_commands.h"
 #include "qhelp/output_file.h"
@@ -66,7 +67,7 @@ int CopyRecords(Platform& os, Handle scratch, uint64_t size, OutputFile& out) {
   return 0;
 }
 
-std::string Describe(int code) { return std::strerror(code); }
+std::string Describe(int code) { return ErrorText(code); }
 
 // Where the scratch file goes: beside the output, or for standard output
 // in the directory of temporary files.
@@ -108,13 +109,11 @@ class Build {
 };
 
 int Build::Run() {
-  const bool force = args_.Has("force");
-  if (OutputRefusal r = CheckOutput(io_.os, output_, source_, force); r != OutputRefusal::kNone)
-    return Refused(r);
   FileBytes text(io_.os);
   if (int code = text.Open(source_))
     return Say(name_, "cannot open: " + Describe(code), kQhelpTrouble);
-  if (OutputRefusal r = CheckOutputAgainst(io_.os, output_, text.handle()); r != OutputRefusal::kNone)
+  if (OutputRefusal r = CheckOutput(io_.os, output_, text.handle(), args_.Has("force"));
+      r != OutputRefusal::kNone)
     return Refused(r);
 
   SourceBytes* bytes = &text;

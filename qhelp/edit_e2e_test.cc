@@ -13,69 +13,36 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_process.h"
-#include "tests/run_program.h"
+#include "tests/e2e_support.h"
 
-namespace qh {
+namespace qh::test {
 namespace {
 
-const std::string kQhelp = QH_QHELP;
-const std::string kQbuild = QH_QBUILD;
-const std::string kQunbuild = QH_QUNBUILD;
-
-class EditEndToEnd : public ::testing::Test {
+class EditEndToEnd : public E2eTest {
  protected:
-  void SetUp() override {
-    dir_ = MakeTempDir();
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { RemoveTree(dir_); }
-
-  test::RunResult Run(const std::string& program, const std::vector<std::string>& args,
-                      test::RunOptions options = {}) {
-    options.cwd = dir_;
-    return test::RunProgram(program, args, options);
-  }
-  test::RunResult Qhelp(const std::vector<std::string>& args, test::RunOptions options = {}) {
-    return Run(kQhelp, args, std::move(options));
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Put(const std::string& name, const std::string& bytes) { WriteFile(Path(name), bytes); }
-  std::string Get(const std::string& name) const { return ReadFile(Path(name)); }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   // src.txt through qbuild and qhelp build, then src.HLX through qunbuild
   // and through qhelp text and qhelp source: the same bytes both ways.
   void ExpectBothWaysAlike(const std::string& source, const std::string& what) {
-    RemoveTree(dir_);
-    std::filesystem::create_directory(dir_);
+    Fresh();
     Put("src.txt", source);
-    const test::RunResult qbuild = Run(kQbuild, {"src.txt"});
-    const test::RunResult build = Qhelp({"build", "-o", "q.HLX", "src.txt"});
+    const RunResult qbuild = Qbuild({"src.txt"});
+    const RunResult build = Qhelp({"build", "-o", "q.HLX", "src.txt"});
     ASSERT_EQ(qbuild.exit_code == 0 ? 0 : 1, build.exit_code) << what << ": " << build.err;
     if (qbuild.exit_code != 0) {
-      EXPECT_FALSE(std::filesystem::exists(Path("q.HLX"))) << what;
+      EXPECT_FALSE(Exists("q.HLX")) << what;
       return;
     }
     const std::string compiled = Get("src.HLX");
     ASSERT_EQ(Get("q.HLX"), compiled) << what << ": qhelp build differs from qbuild";
-    ASSERT_EQ(Run(kQunbuild, {"src.HLX", "src.HLP"}).exit_code, 0) << what;
-    const test::RunResult text = Qhelp({"text", "src.HLX"});
+    ASSERT_EQ(Qunbuild({"src.HLX", "src.HLP"}).exit_code, 0) << what;
+    const RunResult text = Qhelp({"text", "src.HLX"});
     ASSERT_EQ(text.exit_code, 0) << what << ": " << text.err;
-    test::RunOptions fed;
+    RunOptions fed;
     fed.stdin_bytes = text.out;
-    const test::RunResult back = Qhelp({"source", "-"}, fed);
+    const RunResult back = Qhelp({"source", "-"}, fed);
     ASSERT_EQ(back.exit_code, 0) << what << ": " << back.err;
     EXPECT_TRUE(back.out == Get("src.HLP")) << what << ": text | source differs from qunbuild";
   }
-
-  std::string dir_;
 };
 
 // Every file of the corpus, as a help source.
@@ -86,7 +53,8 @@ TEST_F(EditEndToEnd, CorpusCompilesAndComesBackAsQbuildAndQunbuildDoIt) {
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     if (!entry.is_regular_file()) continue;
     ++files;
-    ExpectBothWaysAlike(ReadFile(entry.path().string()), entry.path().filename().string());
+    ExpectBothWaysAlike(ReadFile(entry.path().string()).value_or(""),
+                        entry.path().filename().string());
   }
   EXPECT_GT(files, 0);
 }
@@ -114,7 +82,7 @@ TEST_F(EditEndToEnd, GeneratedSourcesCompileAndComeBackAlike) {
 TEST_F(EditEndToEnd, ExistingOutputsAndTheInputAreNotReplaced) {
   Put("a.txt", "\fA\r\ntext\r\n");
   Put("a.HLX", "old");
-  test::RunResult run = Qhelp({"build", "a.txt"});
+  RunResult run = Qhelp({"build", "a.txt"});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.err, "qhelp build: a.HLX: exists; --force replaces it\n");
   EXPECT_EQ(Get("a.HLX"), "old");
@@ -141,7 +109,17 @@ TEST_F(EditEndToEnd, ExistingOutputsAndTheInputAreNotReplaced) {
   struct stat st;
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
-  EXPECT_EQ(Files(), (std::vector<std::string>{"a.HLX", "a.txt", "b.txt"}));
+  // Nor is a symbolic link, /dev/stdout among them.
+  Symlink("elsewhere.HLX", "link.HLX");
+  for (const char* link : {"link.HLX", "/dev/stdout"}) {
+    run = Qhelp({"text", "-f", "-o", link, "a.HLX"});
+    EXPECT_EQ(run.exit_code, 2) << link;
+    EXPECT_NE(run.err.find(std::string(link) + ": is a symbolic link; name the file it points to"),
+              std::string::npos) << run.err;
+  }
+  ASSERT_EQ(lstat("/dev/stdout", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a.HLX", "a.txt", "b.txt", "link.HLX"}));
 }
 
 std::string BigSource() {
@@ -158,7 +136,7 @@ std::string BigSource() {
 // old output as it was.
 TEST_F(EditEndToEnd, FullDisksLeaveNoPartFileAndTheOldFileUntouched) {
   Put("big.txt", BigSource());
-  ASSERT_EQ(Run(kQbuild, {"big.txt"}).exit_code, 0);
+  ASSERT_EQ(Qbuild({"big.txt"}).exit_code, 0);
   ASSERT_EQ(Qhelp({"text", "-o", "big.utf8", "big.HLX"}).exit_code, 0);
   const std::vector<std::string> inputs = {"big.HLX", "big.txt", "big.utf8"};
   struct Case {
@@ -172,9 +150,9 @@ TEST_F(EditEndToEnd, FullDisksLeaveNoPartFileAndTheOldFileUntouched) {
   for (const Case& c : cases) {
     for (uint64_t limit : {uint64_t{0}, uint64_t{1000}, uint64_t{300000}}) {
       Put("out", "old");
-      test::RunOptions limited;
+      RunOptions limited;
       limited.file_size_limit = limit;
-      const test::RunResult run = Qhelp(c.args, limited);
+      const RunResult run = Qhelp(c.args, limited);
       const std::string what = c.args[0] + " under a limit of " + std::to_string(limit);
       EXPECT_EQ(run.exit_code, 2) << what << ": " << run.err;
       EXPECT_NE(run.err.find("File too large"), std::string::npos) << what << ": " << run.err;
@@ -187,9 +165,9 @@ TEST_F(EditEndToEnd, FullDisksLeaveNoPartFileAndTheOldFileUntouched) {
     // Standard output on a full device.
     std::vector<std::string> to_stdout = c.args;
     to_stdout[3] = "-";
-    test::RunOptions full_device;
-    full_device.out = test::Stdout::kDevFull;
-    const test::RunResult full = Qhelp(to_stdout, full_device);
+    RunOptions full_device;
+    full_device.out = Stdout::kDevFull;
+    const RunResult full = Qhelp(to_stdout, full_device);
     EXPECT_EQ(full.exit_code, 2) << c.args[0];
     EXPECT_NE(full.err.find("qhelp: cannot write the results: No space left on device\n"),
               std::string::npos) << c.args[0] << ": " << full.err;
@@ -201,7 +179,7 @@ TEST_F(EditEndToEnd, TextThatDoesNotConvertIsReportedAndNothingIsWritten) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"source", "-o", "out.txt", "readme.md"},
         {"build", "--utf8", "-o", "out.txt", "readme.md"}}) {
-    const test::RunResult run = Qhelp(args);
+    const RunResult run = Qhelp(args);
     EXPECT_EQ(run.exit_code, 1) << args[0];
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("readme.md:2:12: U+2014 EM DASH has no code page 437 form "
@@ -217,7 +195,7 @@ TEST_F(EditEndToEnd, TextThatDoesNotConvertIsReportedAndNothingIsWritten) {
 TEST_F(EditEndToEnd, AReadmeBecomesAHelpFileInOneCommand) {
   Put("README.md", "# Tools\nThe \xE2\x80\x9C" "tools\xE2\x80\x9D \xE2\x80\x94 a list.\n\n"
                    "## Install\nmake \xE2\x80\xA6\n## Use\nqhelp view\n");
-  test::RunResult run =
+  RunResult run =
       Qhelp({"build", "--utf8", "--translit", "--chapter-at", "^#+ ", "-v", "README.md"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("4 characters transliterated, 3 chapter lines made -> README.HLX"),
@@ -231,4 +209,4 @@ TEST_F(EditEndToEnd, AReadmeBecomesAHelpFileInOneCommand) {
 }
 
 }  // namespace
-}  // namespace qh
+}  // namespace qh::test

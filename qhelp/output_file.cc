@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/error_codes.h"
+
 namespace qh {
 namespace {
 
@@ -10,26 +12,21 @@ constexpr int kTempTries = 100;
 
 }  // namespace
 
-OutputRefusal CheckOutput(Platform& os, const std::string& output, const std::string& input,
-                          bool replace) {
+OutputRefusal CheckOutput(Platform& os, const std::string& output, Handle input, bool replace) {
   if (output == kStandardStream) return OutputRefusal::kNone;
-  if (input != kStandardStream && os.SameFile(input.c_str(), output.c_str()))
-    return OutputRefusal::kIsInput;
-  // A name that is one file with itself exists.
-  if (!os.SameFile(output.c_str(), output.c_str())) return OutputRefusal::kNone;
-  if (!os.IsRegularFile(output.c_str())) return OutputRefusal::kNotRegular;
-  return replace ? OutputRefusal::kNone : OutputRefusal::kExists;
-}
-
-OutputRefusal CheckOutputAgainst(Platform& os, const std::string& output, Handle input) {
-  if (output == kStandardStream || !os.SameFileAsHandle(input, output.c_str()))
-    return OutputRefusal::kNone;
-  return OutputRefusal::kIsInput;
+  if (os.SameFileAsHandle(input, output.c_str())) return OutputRefusal::kIsInput;
+  switch (os.KindOf(output.c_str())) {
+    case FileKind::kMissing: return OutputRefusal::kNone;
+    case FileKind::kOther: return OutputRefusal::kNotRegular;
+    case FileKind::kLink: return OutputRefusal::kLink;
+    case FileKind::kRegular: return replace ? OutputRefusal::kNone : OutputRefusal::kExists;
+  }
+  return OutputRefusal::kNone;
 }
 
 std::string WriteFailureText(int code, bool is_stdout) {
   if (code == EEXIST) return RefusalText(OutputRefusal::kExists);
-  return "cannot write: " + std::string(std::strerror(code)) + (is_stdout ? "" : "; not written");
+  return "cannot write: " + ErrorText(code) + (is_stdout ? "" : "; not written");
 }
 
 std::string RefusalText(OutputRefusal refusal) {
@@ -39,6 +36,8 @@ std::string RefusalText(OutputRefusal refusal) {
     case OutputRefusal::kExists: return "exists; --force replaces it";
     case OutputRefusal::kNotRegular:
       return "is not a regular file; to write into it, use -o - and a redirection";
+    case OutputRefusal::kLink:
+      return "is a symbolic link; name the file it points to, or use -o - and a redirection";
   }
   return "";
 }

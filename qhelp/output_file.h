@@ -20,10 +20,10 @@ enum class OutputRefusal {
   // The output is a directory, a device, a pipe or a socket: a renamed
   // file would take its place (replacing /dev/null, say).
   kNotRegular,
+  // The output is a symbolic link, which a renamed file would replace
+  // (/dev/stdout among them).
+  kLink,
 };
-
-// The same once the input is open: standard input may be the output too.
-OutputRefusal CheckOutputAgainst(Platform& os, const std::string& output, Handle input);
 
 // The message for a refusal, after the output's name.
 std::string RefusalText(OutputRefusal refusal);
@@ -33,9 +33,10 @@ std::string RefusalText(OutputRefusal refusal);
 // "; not written" for a file.
 std::string WriteFailureText(int code, bool is_stdout);
 
-// What stands against writing output for input (either may be "-").
-OutputRefusal CheckOutput(Platform& os, const std::string& output, const std::string& input,
-                          bool replace);
+// What stands against writing output (may be "-") for the input that
+// the handle has open (standard input among them), replacing an existing
+// file only when replace is set.
+OutputRefusal CheckOutput(Platform& os, const std::string& output, Handle input, bool replace);
 
 class OutputFile {
  public:

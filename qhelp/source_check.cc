@@ -53,7 +53,7 @@ std::string LimitProblem(CompileStop stop) {
 // are followed across the pieces of a split line.
 class Utf8Look {
  public:
-  void Piece(const SourceLine& piece) {
+  void Piece(const SourceLineView& piece) {
     carry_.append(reinterpret_cast<const char*>(piece.chars), piece.length);
     const auto* p = reinterpret_cast<const uint8_t*>(carry_.data());
     const uint8_t* end = p + carry_.size();
@@ -121,7 +121,7 @@ class SourceChecker {
       : problems_(*problems), compiler_(counted_) {}
 
   // Takes the next line qbuild reads.
-  void Piece(const SourceLine& piece) {
+  void Piece(const SourceLineView& piece) {
     utf8_.Piece(piece);
     const bool after_full = open_ && last_full_;
     if (after_full && piece.length == 0) {
@@ -178,7 +178,7 @@ class SourceChecker {
   }
 
   // One line record of qbuild: its chapter, its limits, its characters.
-  void Record(const SourceLine& piece, bool continued) {
+  void Record(const SourceLineView& piece, bool continued) {
     const std::string_view text(reinterpret_cast<const char*>(piece.chars), piece.length);
     uint64_t at = piece.editor_line;
     if (IsChapterLine(piece.chars, piece.length)) {
@@ -252,7 +252,8 @@ class SourceChecker {
 };
 
 // The problems of the source's name: what qbuild makes of it.
-void NameProblems(Platform& os, const std::string& name, std::vector<SourceProblem>* problems) {
+void NameProblems(Platform& os, const std::string& name, Handle source,
+                  std::vector<SourceProblem>* problems) {
   const QbuildNames names = QbuildOutputNames(name);
   if (names.name_cut)
     problems->push_back({0, "qbuild cuts the name to 8 characters and writes " + names.compiled +
@@ -260,7 +261,7 @@ void NameProblems(Platform& os, const std::string& name, std::vector<SourceProbl
                                 "), which another source may write too; qhelp build writes " +
                                 DefaultCompiledName(name)});
   for (const std::string* output : {&names.compiled, &names.scratch})
-    if (os.SameFile(name.c_str(), output->c_str()))
+    if (os.SameFileAsHandle(source, output->c_str()))
       problems->push_back({0, "the source is qbuild's own output " + *output +
                                   ": qbuild refuses it; give the source another name"});
 }
@@ -285,7 +286,7 @@ std::string QbuildNamesNote(Platform& os, const std::string& name) {
                      names.scratch;
   std::vector<std::string> existing;
   for (const std::string* output : {&names.compiled, &names.scratch})
-    if (os.SameFile(output->c_str(), output->c_str())) existing.push_back(*output);
+    if (os.KindOf(output->c_str()) != FileKind::kMissing) existing.push_back(*output);
   if (existing.size() == 1) note += "; it replaces the existing " + existing[0];
   if (existing.size() == 2) note += "; it replaces both, which exist";
   return note;
@@ -296,11 +297,11 @@ int CheckSource(Platform& os, const std::string& name,
   problems->clear();
   FileBytes source(os);
   if (int code = source.Open(name)) return code;
-  NameProblems(os, name, problems);
+  NameProblems(os, name, source.handle(), problems);
   const size_t file_problems = problems->size();
   SourceChecker checker(problems);
   SourceLineReader lines(source, kMaxLine);
-  SourceLine piece;
+  SourceLineView piece;
   int code = 0;
   for (;;) {
     const SourceLineReader::Result got = lines.Next(&piece, &code);

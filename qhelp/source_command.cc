@@ -4,6 +4,7 @@
 // temporary file, to standard output once the end is reached.
 #include <cstring>
 
+#include "platform/error_codes.h"
 #include "qhelp/block_io.h"
 #include "qhelp/command_line.h"
 #include "qhelp/edit_commands.h"
@@ -27,15 +28,13 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
             const std::string& output) {
   const std::string name = DisplayName(input);
   const bool force = args.Has("force");
-  if (OutputRefusal r = CheckOutput(io.os, output, input, force); r != OutputRefusal::kNone)
-    return Say(io, output, RefusalText(r), kQhelpTrouble);
   Conversion conversion;
   std::string error;
   if (!MakeConversion(args, &conversion, &error)) return Say(io, name, error, kQhelpTrouble);
   FileBytes text(io.os);
   if (int code = text.Open(input))
-    return Say(io, name, std::string("cannot open: ") + std::strerror(code), kQhelpTrouble);
-  if (OutputRefusal r = CheckOutputAgainst(io.os, output, text.handle()); r != OutputRefusal::kNone)
+    return Say(io, name, std::string("cannot open: ") + ErrorText(code), kQhelpTrouble);
+  if (OutputRefusal r = CheckOutput(io.os, output, text.handle(), force); r != OutputRefusal::kNone)
     return Say(io, output, RefusalText(r), kQhelpTrouble);
 
   ConversionMessages messages(io, name);
@@ -44,14 +43,14 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
   OutputFile out(io, output);
   if (int code = out.Open())
     return Say(io, output, std::string("cannot create a temporary file beside it: ") +
-                               std::strerror(code), kQhelpTrouble);
+                               ErrorText(code), kQhelpTrouble);
   // Standard output gets the text only once all of it has converted.
   std::string held;
   for (;;) {
     const uint8_t* bytes = nullptr;
     size_t n = 0;
     if (int code = source.Next(&bytes, &n))
-      return Say(io, name, std::string("cannot read: ") + std::strerror(code) + "; nothing written",
+      return Say(io, name, std::string("cannot read: ") + ErrorText(code) + "; nothing written",
                  kQhelpTrouble);
     if (n == 0) break;
     if (converter.errors() > 0) continue;  // only the messages matter now

@@ -9,6 +9,7 @@
 
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
+#include "platform/error_codes.h"
 #include "qhelp/command_line.h"
 #include "qhelp/edit_commands.h"
 #include "qhelp/ordered_pool.h"
@@ -52,14 +53,15 @@ class Text {
 };
 
 int Text::Run() {
-  if (OutputRefusal r = CheckOutput(io_.os, output_, input_, force_); r != OutputRefusal::kNone)
-    return SayOf(output_, RefusalText(r), kQhelpTrouble);
   HelpFileReader reader(io_.os);
-  if (int code = reader.Open(input_)) return Say("cannot open: " + std::string(std::strerror(code)), kQhelpTrouble);
+  if (int code = reader.Open(input_)) return Say("cannot open: " + ErrorText(code), kQhelpTrouble);
+  if (OutputRefusal r = CheckOutput(io_.os, output_, reader.handle(), force_);
+      r != OutputRefusal::kNone)
+    return SayOf(output_, RefusalText(r), kQhelpTrouble);
   uint8_t header[kEntrySize];
   size_t got = 0;
   if (int code = reader.Read(header, kEntrySize, &got))
-    return Say("cannot read: " + std::string(std::strerror(code)), kQhelpTrouble);
+    return Say("cannot read: " + ErrorText(code), kQhelpTrouble);
   if (got < static_cast<size_t>(kEntrySize))
     return Say("not a compiled help file: " + std::to_string(reader.size()) +
                    " bytes, shorter than its header entry (27 bytes); nothing written",
@@ -75,12 +77,12 @@ int Text::Run() {
   if (!offset_problem.empty())
     Note(offset_problem + "; the line records are read from there on, as qunbuild reads them");
   if (int code = reader.Seek(static_cast<uint32_t>(entry.Offset)))
-    return Say("cannot read: " + std::string(std::strerror(code)), kQhelpTrouble);
+    return Say("cannot read: " + ErrorText(code), kQhelpTrouble);
 
   OutputFile out(io_, output_);
   if (int code = out.Open())
     return SayOf(output_, "cannot create a temporary file beside it: " +
-                              std::string(std::strerror(code)), kQhelpTrouble);
+                              ErrorText(code), kQhelpTrouble);
   if (int code = Records(reader, out)) return code;
   if (int code = out.Commit(force_))
     return SayOf(output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
@@ -200,7 +202,7 @@ int Text::Records(HelpFileReader& reader, OutputFile& out) {
   }
   while (pool.pending() > 0) write_oldest();
   if (read_error != 0)
-    return Say("cannot read: " + std::string(std::strerror(read_error)), kQhelpTrouble);
+    return Say("cannot read: " + ErrorText(read_error), kQhelpTrouble);
   if (batch->used > 0) {
     const size_t length = batch->records[0];
     Note("byte " + std::to_string(batch->position) + ": line record " +
