@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kCommand = "build";
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {'o', "output", true}, {'f', "force", false}, {0, "utf8", false},
     {'v', "verbose", false}, kTranslitOption, kChapterAtOption,
 };

@@ -17,7 +17,7 @@ std::string CommandArgs::Value(std::string_view name, const std::string& fallbac
   return value;
 }
 
-bool ParseCommandArgs(const std::vector<std::string>& words, std::span<const OptionSpec> specs,
+bool ParseCommandArgs(const std::vector<std::string>& words, std::span<const OptionDef> known,
                       CommandArgs* parsed, std::string* error) {
   *parsed = CommandArgs{};
   bool options_done = false;
@@ -36,7 +36,7 @@ bool ParseCommandArgs(const std::vector<std::string>& words, std::span<const Opt
       continue;
     }
     const bool is_long = word[1] == '-';
-    const OptionSpec* spec = nullptr;
+    const OptionDef* def = nullptr;
     std::string value;
     bool has_value = false;
     if (is_long) {
@@ -47,29 +47,29 @@ bool ParseCommandArgs(const std::vector<std::string>& words, std::span<const Opt
         has_value = true;
         name = name.substr(0, equals);
       }
-      for (const OptionSpec& s : specs)
-        if (s.long_name == name) spec = &s;
+      for (const OptionDef& s : known)
+        if (s.long_name == name) def = &s;
     } else {
-      for (const OptionSpec& s : specs)
-        if (s.short_name != 0 && s.short_name == word[1]) spec = &s;
-      if (spec != nullptr && word.size() > 2) {
-        if (!spec->takes_value) spec = nullptr;  // no bundled flags: "-vf" is a typo
+      for (const OptionDef& s : known)
+        if (s.short_name != 0 && s.short_name == word[1]) def = &s;
+      if (def != nullptr && word.size() > 2) {
+        if (!def->takes_value) def = nullptr;  // no bundled flags: "-vf" is a typo
         value = word.substr(2);
         has_value = true;
       }
     }
-    if (spec == nullptr || (has_value && !spec->takes_value)) {
+    if (def == nullptr || (has_value && !def->takes_value)) {
       *error = "unknown option '" + word + "'";
       return false;
     }
-    if (spec->takes_value && !has_value) {
+    if (def->takes_value && !has_value) {
       if (i + 1 == words.size()) {
         *error = "option '" + word + "' needs a value";
         return false;
       }
       value = words[++i];
     }
-    parsed->options.push_back({spec->long_name, value});
+    parsed->options.push_back({def->long_name, value});
   }
   return true;
 }

@@ -12,7 +12,7 @@
 
 namespace qh {
 
-struct OptionSpec {
+struct OptionDef {
   char short_name;             // 0 for none
   std::string_view long_name;  // without the dashes; the option's name in CommandArgs
   bool takes_value;
@@ -20,7 +20,7 @@ struct OptionSpec {
 
 struct CommandArgs {
   struct Option {
-    std::string_view name;  // OptionSpec::long_name
+    std::string_view name;  // OptionDef::long_name
     std::string value;
   };
   std::vector<Option> options;  // in the order given
@@ -36,7 +36,7 @@ struct CommandArgs {
 // "--force", "--chapter-at REGEX", "--chapter-at=REGEX"; "--" ends the
 // options and "-" alone is an operand. false with *error set (such as
 // "unknown option '-x'") when a word fits no option.
-bool ParseCommandArgs(const std::vector<std::string>& words, std::span<const OptionSpec> specs,
+bool ParseCommandArgs(const std::vector<std::string>& words, std::span<const OptionDef> known,
                       CommandArgs* parsed, std::string* error);
 
 // A usage error: "qhelp: MESSAGE", the usage and a pointer to --help on

@@ -5,7 +5,7 @@
 namespace qh {
 namespace {
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionDef kKnown[] = {
     {'o', "output", true}, {'f', "force", false}, {0, "chapter-at", true}, {0, "utf8", false}};
 
 TEST(CommandLineTest, OptionsAndOperandsInEveryForm) {
@@ -31,7 +31,7 @@ TEST(CommandLineTest, OptionsAndOperandsInEveryForm) {
   for (const Case& c : cases) {
     CommandArgs args;
     std::string error;
-    ASSERT_TRUE(ParseCommandArgs(c.words, kSpecs, &args, &error)) << error;
+    ASSERT_TRUE(ParseCommandArgs(c.words, kKnown, &args, &error)) << error;
     std::vector<std::pair<std::string, std::string>> options;
     for (const auto& o : args.options) options.emplace_back(std::string(o.name), o.value);
     EXPECT_EQ(options, c.options) << c.words[0];
@@ -40,7 +40,7 @@ TEST(CommandLineTest, OptionsAndOperandsInEveryForm) {
   }
   CommandArgs args;
   std::string error;
-  ASSERT_TRUE(ParseCommandArgs({"-o", "x", "-o", "y"}, kSpecs, &args, &error));
+  ASSERT_TRUE(ParseCommandArgs({"-o", "x", "-o", "y"}, kKnown, &args, &error));
   EXPECT_EQ(args.Value("output", "z"), "y");
   EXPECT_EQ(args.Value("chapter-at", "z"), "z");
   EXPECT_TRUE(args.Has("output"));
@@ -59,7 +59,7 @@ TEST(CommandLineTest, WordsThatFitNoOptionAreRefused) {
   for (const auto& [words, message] : cases) {
     CommandArgs args;
     std::string error;
-    EXPECT_FALSE(ParseCommandArgs(words, kSpecs, &args, &error)) << words[0];
+    EXPECT_FALSE(ParseCommandArgs(words, kKnown, &args, &error)) << words[0];
     EXPECT_EQ(error, message);
   }
 }

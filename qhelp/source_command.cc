@@ -16,7 +16,7 @@ namespace qh {
 namespace {
 
 constexpr std::string_view kCommand = "source";
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {'o', "output", true}, {'f', "force", false}, kTranslitOption, kChapterAtOption};
 
 int Say(Streams& io, const std::string& who, const std::string& text, int code) {

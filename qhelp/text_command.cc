@@ -23,7 +23,7 @@ namespace qh {
 namespace {
 
 constexpr std::string_view kCommand = "text";
-constexpr OptionSpec kOptions[] = {{'o', "output", true}, {'f', "force", false}};
+constexpr OptionDef kOptions[] = {{'o', "output", true}, {'f', "force", false}};
 // Notes of damaged records shown before the rest are only counted.
 constexpr uint64_t kShownNotes = 20;
 

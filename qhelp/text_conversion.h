@@ -13,8 +13,8 @@
 
 namespace qh {
 
-inline constexpr OptionSpec kTranslitOption{0, "translit", false};
-inline constexpr OptionSpec kChapterAtOption{0, "chapter-at", true};
+inline constexpr OptionDef kTranslitOption{0, "translit", false};
+inline constexpr OptionDef kChapterAtOption{0, "chapter-at", true};
 
 // The conversion that the options ask for.
 struct Conversion {
