@@ -69,8 +69,8 @@ struct CompileStatus {
   CompileStop stop = CompileStop::kNone;
   int code = 0;        // the failing call's status, for the I/O stops
   // The line it stopped at, counted from 1 as the compiler counts lines
-  // and as an editor does (SourceLineView::editor_line); for kTooManyLines the
-  // first line past the limit; 0 when there is none.
+  // and as an editor does (SourceLineView::editor_line); for kTooManyLines
+  // the first line past the limit; 0 when there is none.
   uint64_t line = 0;
   uint64_t editor_line = 0;
   bool ok() const { return stop == CompileStop::kNone; }
