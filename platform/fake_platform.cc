@@ -159,6 +159,12 @@ const char* OpName(FakeOp op) {
     case FakeOp::kSeek: return "seek";
     case FakeOp::kClose: return "close";
     case FakeOp::kDelete: return "delete";
+    case FakeOp::kLookup: return "lookup";
+    case FakeOp::kListFolder: return "list";
+    case FakeOp::kMakeFolder: return "mkdir";
+    case FakeOp::kRename: return "rename";
+    case FakeOp::kExchange: return "exchange";
+    case FakeOp::kRemoveTree: return "remove-tree";
   }
   return "?";
 }

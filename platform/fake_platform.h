@@ -3,8 +3,9 @@
 // MemoryPlatform keeps files in memory and captures the console.
 // FaultPlatform stands in front of any Platform (a MemoryPlatform or the real
 // PosixPlatform) and fails chosen calls: the Nth write with a code, the Nth
-// write cut to k bytes, the Nth read, seek, close, open or create, on every
-// file or on one file by name. It logs every call it forwards.
+// write cut to k bytes, the Nth read, seek, close, open or create, or the
+// Nth call of a folder service, on every file or on one file by name. It
+// logs every call it forwards.
 #ifndef QH_PLATFORM_FAKE_PLATFORM_H_
 #define QH_PLATFORM_FAKE_PLATFORM_H_
 
@@ -71,7 +72,11 @@ class MemoryPlatform : public Platform {
   int console_flushes_ = 0;
 };
 
-enum class FakeOp { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kDelete };
+// CreateNew counts as kCreate.
+enum class FakeOp {
+  kOpen, kCreate, kRead, kWrite, kSeek, kClose, kDelete,
+  kLookup, kListFolder, kMakeFolder, kRename, kExchange, kRemoveTree,
+};
 
 struct Fault {
   FakeOp op;
@@ -107,6 +112,14 @@ class FaultPlatform : public Platform {
   bool SameFileAsHandle(Handle handle, const char* name) override {
     return beneath_.SameFileAsHandle(handle, name);
   }
+  int Lookup(const char* name, EntryKind* kind) override;
+  int ListFolder(const char* name, std::vector<std::string>* names) override;
+  int MakeFolder(const char* name) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  // A failing Rename or Exchange renames nothing.
+  int Rename(const char* from, const char* to) override;
+  int Exchange(const char* a, const char* b) override;
+  int RemoveTree(const char* name) override;
   void ConsoleWrite(std::string_view bytes) override {
     beneath_.ConsoleWrite(bytes);
   }

@@ -28,6 +28,13 @@ class PosixPlatform : public Platform {
   int Delete(const char* name) override;
   bool SameFile(const char* a, const char* b) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
+  int Lookup(const char* name, EntryKind* kind) override;
+  int ListFolder(const char* name, std::vector<std::string>* names) override;
+  int MakeFolder(const char* name) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  int Rename(const char* from, const char* to) override;
+  int Exchange(const char* a, const char* b) override;
+  int RemoveTree(const char* name) override;
   void ConsoleWrite(std::string_view bytes) override;
   void ConsoleFlush() override;
 
