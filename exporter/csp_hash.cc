@@ -63,7 +63,7 @@ std::array<uint8_t, 32> Sha256(std::string_view bytes) {
     Compress(state, reinterpret_cast<const uint8_t*>(bytes.data() + at));
   // The tail, the 0x80 marker, zeros, and the length in bits, big-endian.
   uint8_t last[128] = {};
-  const size_t tail = bytes.size() - at;
+  const size_t tail = (bytes.size() - at) % 64;  // always below 64; the % says so to the compiler
   for (size_t i = 0; i < tail; ++i) last[i] = static_cast<uint8_t>(bytes[at + i]);
   last[tail] = 0x80;
   const size_t blocks = tail + 9 <= 64 ? 1 : 2;

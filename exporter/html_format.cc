@@ -13,12 +13,21 @@ namespace {
 
 std::string Number(size_t n) { return std::to_string(n); }
 
+// Worked out once: every thread of an export makes a form of its own.
+const std::string& StyleHash() {
+  static const std::string hash = CspHashSource(kSiteStyle);
+  return hash;
+}
+
+const std::string& ScriptHash() {
+  static const std::string hash = CspHashSource(kFilterScript);
+  return hash;
+}
+
 class HtmlFormat : public SiteFormat {
  public:
   explicit HtmlFormat(const SiteInfo& info)
-      : info_(info),
-        style_hash_(CspHashSource(kSiteStyle)),
-        script_hash_(CspHashSource(kFilterScript)) {}
+      : info_(info), style_hash_(StyleHash()), script_hash_(ScriptHash()) {}
 
   std::string IndexPage() const override { return "index.html"; }
   std::string ChapterPage(size_t chapter) const override { return Number(chapter) + ".html"; }

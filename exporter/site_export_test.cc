@@ -278,3 +278,68 @@ TEST(ExportFailures, AReadFailureIsReported) {
 
 }  // namespace
 }  // namespace qh
+
+namespace qh {
+namespace {
+
+// Chapters read on other threads, each from a file of its own, give the
+// same pages; a file that does not open again, or a read that fails on
+// one of those threads, fails the export.
+TEST(ExportThreads, ReadingOnWorkersGivesTheSamePages) {
+  std::vector<std::string> source = kSource;
+  for (int k = 0; k < 40; ++k) {
+    source.push_back("\fChapter" + std::to_string(k) + " see Alpha and Chapter" +
+                     std::to_string(k / 2));
+    for (int i = 0; i < k; ++i) source.push_back("\xB3 line " + std::to_string(i) + " \xB3");
+  }
+  const std::string compiled = CompileSource(source);
+  MemoryPlatform memory;
+  memory.SetFile("help.HLX", compiled);
+  for (bool single : {false, true}) {
+    const auto alone = Export(compiled, Html(single));
+    ExportOptions options = Html(single);
+    int opened = 0;
+    options.open_again = [&memory, &opened](int* code) {
+      ++opened;
+      OpenError error;
+      auto file = OpenHelpFileOn(memory, "help.HLX", &error);
+      *code = error.code;
+      return file;
+    };
+    EXPECT_EQ(Export(compiled, options), alone) << single;
+    EXPECT_GT(opened, 0);
+
+    options.open_again = [](int* code) {
+      *code = 24;  // EMFILE
+      return std::unique_ptr<HelpFile>();
+    };
+    MemoryHelpFile file(compiled);
+    MemorySink sink;
+    ExportReport report;
+    ExportFailure failure;
+    EXPECT_FALSE(ExportSite(*file.get(), options, sink, &report, &failure));
+    EXPECT_EQ(failure.side, ExportFailure::Side::kRead);
+    EXPECT_EQ(failure.code, 24);
+  }
+  for (int nth : {1, 5, 50}) {
+    FaultPlatform faults(memory);
+    ExportOptions options = Html();
+    options.open_again = [&faults](int* code) {
+      OpenError error;
+      auto file = OpenHelpFileOn(faults, "help.HLX", &error);
+      *code = error.code;
+      return file;
+    };
+    MemoryHelpFile file(compiled);
+    faults.AddFault({FakeOp::kRead, nth, false, 5, -1, ""});
+    MemorySink sink;
+    ExportReport report;
+    ExportFailure failure;
+    EXPECT_FALSE(ExportSite(*file.get(), options, sink, &report, &failure)) << nth;
+    EXPECT_EQ(failure.side, ExportFailure::Side::kRead) << nth;
+    EXPECT_EQ(failure.code, 5) << nth;
+  }
+}
+
+}  // namespace
+}  // namespace qh

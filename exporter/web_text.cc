@@ -1,7 +1,7 @@
 #include "exporter/web_text.h"
 
-#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "qhelp/display.h"
 
@@ -23,25 +23,36 @@ bool IsAsciiPunctuation(char32_t c) {
          (c >= '{' && c <= '~');
 }
 
-// One form of every byte, worked out once: a page of the benchmark's file
-// converts some 60 million of them.
+// The form of each byte, padded to 8 bytes so that it is copied with one
+// fixed-size move.
+struct FormTable {
+  char bytes[256][8] = {};
+  uint8_t size[256] = {};
+
+  void Set(int b, std::string_view form) {
+    form.copy(bytes[b], sizeof bytes[b]);
+    size[b] = static_cast<uint8_t>(form.size());
+  }
+};
+
+// The forms of every byte, worked out once: an export of the benchmark's
+// file converts some 60 million of them.
 struct ByteForms {
-  std::array<std::string, 256> html, markdown, plain;
+  FormTable html, markdown, plain;
 
   ByteForms() {
     for (int b = 0; b < 256; ++b) {
       const char32_t c = DisplayChar(static_cast<uint8_t>(b));
-      plain[b] = DisplayText(std::string(1, static_cast<char>(b)));
-      if (const char* ref = HtmlReference(c))
-        html[b] = ref;
-      else
-        html[b] = plain[b];
+      const std::string shown = DisplayText(std::string(1, static_cast<char>(b)));
+      plain.Set(b, shown);
+      const char* ref = HtmlReference(c);
+      html.Set(b, ref ? std::string_view(ref) : std::string_view(shown));
       if (c == '\t')
-        markdown[b] = " ";
+        markdown.Set(b, " ");
       else if (IsAsciiPunctuation(c))
-        markdown[b] = std::string("\\") + static_cast<char>(c);
+        markdown.Set(b, std::string("\\") + static_cast<char>(c));
       else
-        markdown[b] = plain[b];
+        markdown.Set(b, shown);
     }
   }
 };
@@ -51,9 +62,20 @@ const ByteForms& Forms() {
   return forms;
 }
 
-void AppendEach(std::string& out, std::string_view cp437,
-                const std::array<std::string, 256>& forms) {
-  for (char c : cp437) out += forms[static_cast<uint8_t>(c)];
+// Sizes the output once, then moves 8 bytes per character and steps by the
+// form's size: no per-character append.
+void AppendEach(std::string& out, std::string_view cp437, const FormTable& forms) {
+  size_t size = 0;
+  for (char c : cp437) size += forms.size[static_cast<uint8_t>(c)];
+  const size_t at = out.size();
+  out.resize(at + size + 8);
+  char* p = out.data() + at;
+  for (char c : cp437) {
+    const auto b = static_cast<uint8_t>(c);
+    std::memcpy(p, forms.bytes[b], 8);
+    p += forms.size[b];
+  }
+  out.resize(at + size);
 }
 
 // Calls take(c, bytes) for each character of a UTF-8 text with the bytes

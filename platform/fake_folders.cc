@@ -26,7 +26,7 @@ int FaultPlatform::CreateNew(const char* name, Handle* handle) {
   Log(FakeOp::kCreate, name, "new");
   if (const Fault* f = Match(FakeOp::kCreate, name)) return f->code;
   const int status = beneath_.CreateNew(name, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 

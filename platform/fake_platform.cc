@@ -1,5 +1,7 @@
 #include "platform/fake_platform.h"
 
+#include <mutex>
+
 #include <cerrno>
 #include <cstring>
 
@@ -172,6 +174,7 @@ const char* OpName(FakeOp op) {
 }  // namespace
 
 const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const Fault* fires = nullptr;
   for (Armed& armed : faults_) {
     const Fault& f = armed.fault;
@@ -185,11 +188,13 @@ const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
 
 void FaultPlatform::Log(FakeOp op, const std::string& file,
                         const std::string& detail) {
+  std::lock_guard<std::mutex> lock(mutex_);
   log_.push_back(std::string(OpName(op)) + " " + file +
                  (detail.empty() ? "" : " " + detail));
 }
 
 int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   std::string prefix = std::string(OpName(op)) + " ";
   int n = 0;
   for (const std::string& line : log_) {
@@ -204,7 +209,16 @@ int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
   return n;
 }
 
+void FaultPlatform::Name(Handle handle, const char* name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (name)
+    names_[handle] = name;
+  else
+    names_.erase(handle);
+}
+
 std::string FaultPlatform::NameOf(Handle handle) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = names_.find(handle);
   return it == names_.end() ? std::string("?") : it->second;
 }
@@ -213,7 +227,7 @@ int FaultPlatform::Open(const char* name, int access, Handle* handle) {
   Log(FakeOp::kOpen, name, std::to_string(access));
   if (const Fault* f = Match(FakeOp::kOpen, name)) return f->code;
   int status = beneath_.Open(name, access, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 
@@ -221,7 +235,7 @@ int FaultPlatform::Create(const char* name, Handle* handle) {
   Log(FakeOp::kCreate, name, "");
   if (const Fault* f = Match(FakeOp::kCreate, name)) return f->code;
   int status = beneath_.Create(name, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 
@@ -264,7 +278,7 @@ int FaultPlatform::Seek(Handle handle, int32_t offset, int origin,
 int FaultPlatform::Close(Handle handle) {
   std::string name = NameOf(handle);
   Log(FakeOp::kClose, name, "");
-  names_.erase(handle);
+  Name(handle, nullptr);
   if (const Fault* f = Match(FakeOp::kClose, name)) {
     beneath_.Close(handle);  // a failing close still releases the handle
     return f->code;

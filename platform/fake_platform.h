@@ -5,12 +5,14 @@
 // PosixPlatform) and fails chosen calls: the Nth write with a code, the Nth
 // write cut to k bytes, the Nth read, seek, close, open or create, or the
 // Nth call of a folder service, on every file or on one file by name. It
-// logs every call it forwards.
+// logs every call it forwards. Calls may come from several threads, as they
+// may to the platform beneath (reads of distinct handles, for instance).
 #ifndef QH_PLATFORM_FAKE_PLATFORM_H_
 #define QH_PLATFORM_FAKE_PLATFORM_H_
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -135,8 +137,11 @@ class FaultPlatform : public Platform {
   const Fault* Match(FakeOp op, const std::string& file);
   void Log(FakeOp op, const std::string& file, const std::string& detail);
   std::string NameOf(Handle handle) const;
+  // Records the name of an opened handle (null: the handle is closed).
+  void Name(Handle handle, const char* name);
 
   Platform& beneath_;
+  mutable std::mutex mutex_;  // guards what follows
   std::vector<Armed> faults_;
   std::vector<std::string> log_;
   std::map<Handle, std::string> names_;

@@ -1,5 +1,6 @@
 #include "qhelp/html_command.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -96,6 +97,12 @@ int HtmlCommand(Streams& io, const std::vector<std::string>& args, const Command
   options.form = a.markdown ? ExportOptions::Form::kMarkdown : ExportOptions::Form::kHtml;
   options.single = a.single;
   options.title = BaseName(a.file);
+  options.open_again = [&io, &a](int* code) {
+    OpenError again;
+    std::unique_ptr<HelpFile> opened = OpenHelpFileOn(io.os, a.file, &again);
+    *code = again.kind == OpenError::Kind::kSystem ? again.code : EIO;
+    return opened;
+  };
   ExportReport report;
   ExportFailure failure;
   if (!ExportSite(*file, options, folder, &report, &failure)) {

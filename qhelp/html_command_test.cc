@@ -82,7 +82,7 @@ class HtmlCommandTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     Write(root_ / "help.txt", ReadSample());
-    PosixPlatform os;
+    CapturingPlatform os;
     ASSERT_EQ(RunQbuild({(root_ / "help.txt").string()}, os), 0);
     fs::create_directory(root_ / "out");
     help_ = (root_ / "out" / "help.HLX").string();
