@@ -18,11 +18,6 @@
 namespace qh {
 namespace {
 
-int Code() {
-  const int code = errno;
-  return code <= 0 || code == 241 || code == 0xFFFF ? kErrUnknown : code;
-}
-
 EntryKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::kFile;
   if (S_ISDIR(mode)) return EntryKind::kFolder;
@@ -34,7 +29,7 @@ EntryKind KindOf(mode_t mode) {
 int ReadNames(int fd, std::vector<std::string>* names) {
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
-    const int code = Code();
+    const int code = SystemErrorCode();
     ::close(fd);
     return code;
   }
@@ -45,7 +40,7 @@ int ReadNames(int fd, std::vector<std::string>* names) {
     if (name != "." && name != "..") names->push_back(name);
     errno = 0;
   }
-  const int code = errno != 0 ? Code() : 0;
+  const int code = errno != 0 ? SystemErrorCode() : 0;
   ::closedir(dir);
   return code;
 }
@@ -63,7 +58,7 @@ int EmptyFolder(int fd) {
   std::vector<std::string> names;
   const int dup = ::dup(fd);
   if (dup < 0) {
-    const int code = Code();
+    const int code = SystemErrorCode();
     ::close(fd);
     return code;
   }
@@ -71,16 +66,16 @@ int EmptyFolder(int fd) {
   for (const std::string& name : names) {
     struct stat st;
     if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT && first == 0) first = Code();
+      if (errno != ENOENT && first == 0) first = SystemErrorCode();
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
       const int sub = OpenFolderAt(fd, name.c_str());
-      int code = sub < 0 ? Code() : EmptyFolder(sub);
-      if (code == 0 && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) code = Code();
+      int code = sub < 0 ? SystemErrorCode() : EmptyFolder(sub);
+      if (code == 0 && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) code = SystemErrorCode();
       if (code != 0 && first == 0) first = code;
     } else if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT && first == 0) {
-      first = Code();
+      first = SystemErrorCode();
     }
   }
   ::close(fd);
@@ -92,7 +87,7 @@ int EmptyFolder(int fd) {
 int PosixPlatform::Lookup(const char* name, EntryKind* kind) {
   struct stat st;
   if (::lstat(name, &st) != 0) {
-    if (errno != ENOENT) return Code();
+    if (errno != ENOENT) return SystemErrorCode();
     *kind = EntryKind::kNone;
     return 0;
   }
@@ -102,32 +97,32 @@ int PosixPlatform::Lookup(const char* name, EntryKind* kind) {
 
 int PosixPlatform::ListFolder(const char* name, std::vector<std::string>* names) {
   const int fd = OpenFolderAt(AT_FDCWD, name);
-  if (fd < 0) return Code();
+  if (fd < 0) return SystemErrorCode();
   return ReadNames(fd, names);
 }
 
 int PosixPlatform::MakeFolder(const char* name) {
-  return ::mkdir(name, 0777) != 0 ? Code() : 0;
+  return ::mkdir(name, 0777) != 0 ? SystemErrorCode() : 0;
 }
 
 int PosixPlatform::CreateNew(const char* name, Handle* handle) {
   int fd;
   do fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Code();
+  if (fd < 0) return SystemErrorCode();
   open_.push_back(fd);
   *handle = fd;
   return 0;
 }
 
 int PosixPlatform::Rename(const char* from, const char* to) {
-  return ::rename(from, to) != 0 ? Code() : 0;
+  return ::rename(from, to) != 0 ? SystemErrorCode() : 0;
 }
 
 int PosixPlatform::Exchange(const char* a, const char* b) {
 #ifdef SYS_renameat2
   constexpr unsigned kExchange = 2;  // RENAME_EXCHANGE
-  if (::syscall(SYS_renameat2, AT_FDCWD, a, AT_FDCWD, b, kExchange) != 0) return Code();
+  if (::syscall(SYS_renameat2, AT_FDCWD, a, AT_FDCWD, b, kExchange) != 0) return SystemErrorCode();
   return 0;
 #else
   (void)a;
@@ -138,12 +133,12 @@ int PosixPlatform::Exchange(const char* a, const char* b) {
 
 int PosixPlatform::RemoveTree(const char* name) {
   struct stat st;
-  if (::lstat(name, &st) != 0) return errno == ENOENT ? 0 : Code();
-  if (!S_ISDIR(st.st_mode)) return ::unlink(name) != 0 && errno != ENOENT ? Code() : 0;
+  if (::lstat(name, &st) != 0) return errno == ENOENT ? 0 : SystemErrorCode();
+  if (!S_ISDIR(st.st_mode)) return ::unlink(name) != 0 && errno != ENOENT ? SystemErrorCode() : 0;
   const int fd = OpenFolderAt(AT_FDCWD, name);
-  if (fd < 0) return Code();
+  if (fd < 0) return SystemErrorCode();
   if (int code = EmptyFolder(fd)) return code;
-  return ::rmdir(name) != 0 ? Code() : 0;
+  return ::rmdir(name) != 0 ? SystemErrorCode() : 0;
 }
 
 }  // namespace qh

@@ -42,7 +42,7 @@ class PosixFolders : public ::testing::Test {
     return names;
   }
 
-  PosixPlatform os_{1};
+  PosixPlatform os_;
   std::string root_;
 };
 
@@ -140,7 +140,7 @@ TEST_F(PosixFolders, RemoveTreeRemovesLinksButNothingTheyPointTo) {
 }
 
 TEST(FaultFolders, EachServiceCanBeFailedAndIsLogged) {
-  PosixPlatform real(1);
+  PosixPlatform real;
   FaultPlatform os(real);
   os.AddFault({FakeOp::kMakeFolder, 1, false, ENOSPC, -1, "x"});
   os.AddFault({FakeOp::kRename, 1, false, EXDEV, -1, "x"});

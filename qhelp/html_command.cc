@@ -1,10 +1,10 @@
 #include "qhelp/html_command.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "exporter/site_export.h"
+#include "platform/error_codes.h"
 #include "qhelp/help_file_on.h"
 #include "qhelp/qhelp_driver.h"
 #include "qhelp/site_folder.h"
@@ -108,8 +108,8 @@ int HtmlCommand(Streams& io, const std::vector<std::string>& args, const Command
   if (!ExportSite(*file, options, folder, &report, &failure)) {
     std::string message =
         failure.side == ExportFailure::Side::kRead
-            ? a.file + ": cannot read: " + std::strerror(failure.code)
-            : a.dir + "/" + failure.page + ": cannot write: " + std::strerror(failure.code);
+            ? a.file + ": cannot read: " + ErrorText(failure.code)
+            : a.dir + "/" + failure.page + ": cannot write: " + ErrorText(failure.code);
     message += folder.Abandon() ? "; " + a.dir + " is left as it was"
                                 : "; " + a.dir + " is left as it was, but " + folder.problem();
     io.Message(message);

@@ -1,16 +1,13 @@
 #include "qhelp/site_folder.h"
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <random>
 #include <vector>
 
+#include "platform/error_codes.h"
+
 namespace qh {
-namespace {
-
-std::string Describe(int code) { return std::strerror(code); }
-
-}  // namespace
 
 SiteFolder::SiteFolder(Platform& os, std::string dir) : os_(os), dir_(std::move(dir)) {
   while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
@@ -28,7 +25,7 @@ SiteFolder::~SiteFolder() {
 }
 
 bool SiteFolder::Fail(const std::string& what, int code) {
-  problem_ = code == 0 ? what : what + ": " + Describe(code);
+  problem_ = code == 0 ? what : what + ": " + ErrorText(code);
   return false;
 }
 
@@ -167,10 +164,10 @@ bool SiteFolder::ReplaceByRenames() {
   if (int code = os_.Rename(fresh_.c_str(), dir_.c_str())) {
     std::string why = "cannot put the pages in place as " + dir_;
     if (int back = os_.Rename(aside.c_str(), dir_.c_str()))
-      why += " (" + Describe(code) + "), and the old folder could not be moved back from " +
-             aside + ": " + Describe(back);
+      why += " (" + ErrorText(code) + "), and the old folder could not be moved back from " +
+             aside + ": " + ErrorText(back);
     else
-      why += ": " + Describe(code);
+      why += ": " + ErrorText(code);
     return Withdraw(why, 0);
   }
   return RemoveOld(aside);

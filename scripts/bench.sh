@@ -134,20 +134,19 @@ fi
 
 echo
 if have valgrind; then
-  # The coder's own instructions: callgrind counts only inside PackLine or
-  # UnpackLine, and the set-up's calls (REPS = 0) are taken off.
-  count() {  # op reps -> instructions
+  # The coder's own instructions: callgrind counts only inside PackLine,
+  # UnpackLine or WalkLine, and the set-up's calls (REPS = 0) are taken off.
+  count() {  # op reps function -> instructions
     valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-      --toggle-collect='qh::PackLine(unsigned char const*, unsigned long, unsigned char*)' \
-      --toggle-collect='qh::UnpackLine(unsigned char const*, unsigned long, unsigned char*)' \
+      --toggle-collect="qh::$3(unsigned char const*, unsigned long, unsigned char*)" \
       "$bin/bench/line_code_count" "$1" "$2" 2>&1 >/dev/null |
       awk '/Collected :/ { print $4 }'
   }
   bytes=$("$bin/bench/line_code_count" pack 0 | awk '{ print $1 }')
-  for op in pack unpack; do
-    base=$(count $op 0); full=$(count $op 3)
-    name=$([ $op = pack ] && echo "PackLine  " || echo "UnpackLine")
-    echo "$name $(awk -v f="$full" -v b="$base" -v n="$bytes" \
+  for op in pack unpack walk; do
+    case $op in pack) fn=PackLine ;; unpack) fn=UnpackLine ;; walk) fn=WalkLine ;; esac
+    base=$(count $op 0 $fn); full=$(count $op 3 $fn)
+    echo "$(printf '%-10s' $fn) $(awk -v f="$full" -v b="$base" -v n="$bytes" \
       'BEGIN { printf "%.2f", (f - b) / 3 / n }') instructions per text byte (callgrind)"
   done
 else
