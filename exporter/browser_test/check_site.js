@@ -98,8 +98,8 @@ async function main() {
     });
     if (n > 0) {
       check(await page.isVisible('#filter'), `${name}: no search box`);
-      const named = list.map((c) => c && c.name).filter(Boolean);
-      const word = named.length ? named[Math.min(1, named.length - 1)].slice(0, 3).toLowerCase() : 'x';
+      // A query from the second row's label: the start of its first word.
+      const word = (rows[Math.min(1, n - 1)].label.match(/[\p{L}\p{N}]+/u) || [''])[0].slice(0, 3).toLowerCase();
       for (const query of [word, word.toUpperCase(), 'no-such-chapter-at-all', '']) {
         await page.fill('#filter', query);
         const shown = await page.$$eval('#chapters tbody tr', (trs) =>
@@ -108,13 +108,15 @@ async function main() {
           .includes(query.toLowerCase())).map((r) => r.number);
         check(JSON.stringify(shown) === JSON.stringify(want),
               `${name}: filter "${query}" shows [${shown}], wants [${want}]`);
-        if (query === word) check(want.length > 0 && want.length <= n, `${name}: "${query}" finds something`);
+        if (query === word && word) check(want.length > 0, `${name}: "${query}" finds nothing`);
       }
-      await page.fill('#filter', word);
-      await page.press('#filter', 'Enter');
-      await page.waitForURL(/\d+\.html$/);
-      const first = rows.find((r) => (r.number + r.label + r.lines).toLowerCase().includes(word));
-      check(page.url().endsWith('/' + first.href), `${name}: Enter opened ${page.url()}`);
+      if (word) {
+        await page.fill('#filter', word);
+        await page.press('#filter', 'Enter');
+        await page.waitForURL(/\d+\.html$/);
+        const first = rows.find((r) => (r.number + r.label + r.lines).toLowerCase().includes(word));
+        check(page.url().endsWith('/' + first.href), `${name}: Enter opened ${page.url()}`);
+      }
       // Without JavaScript: the whole table and no box.
       const cdp = await context.newCDPSession(page);
       await cdp.send('Emulation.setScriptExecutionDisabled', { value: true });
