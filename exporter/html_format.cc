@@ -153,8 +153,7 @@ class HtmlFormat : public SiteFormat {
   void Notes(std::string& out, size_t section, const ChapterLabel* chapter,
              const TextNotes& notes) override {
     if (notes.empty()) return;
-    const std::string where = section == 0 ? "the lines before the first chapter"
-                                           : "chapter " + Number(section);
+    const std::string where = section == 0 ? "the text above" : "chapter " + Number(section);
     out += "<aside class=\"notes\" aria-label=\"Damage in " + where + "\">\n";
     if (!notes.damaged.empty()) {
       out += "<p>Damaged lines, shown as qunbuild writes them and marked in the text:</p>\n<ul>\n";
@@ -166,11 +165,7 @@ class HtmlFormat : public SiteFormat {
       }
       out += "</ul>\n";
     }
-    if (notes.cut_short) {
-      out += "<p>The file ends after " + Number(notes.shown) + " of ";
-      out += chapter ? "this chapter's " + Number(chapter->lines) + " lines" : "these lines";
-      out += ".</p>\n";
-    }
+    if (notes.cut_short) out += "<p>" + CutShort(notes, chapter) + "</p>\n";
     if (notes.outside)
       out += "<p>This chapter's lines lie outside the file: its index entry points past "
              "the line records.</p>\n";

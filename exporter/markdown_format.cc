@@ -115,11 +115,7 @@ class MarkdownFormat : public SiteFormat {
       }
       out += "\n";
     }
-    if (notes.cut_short) {
-      out += "> The file ends after " + Number(notes.shown) + " of ";
-      out += chapter ? "this chapter's " + Number(chapter->lines) + " lines" : "these lines";
-      out += ".\n\n";
-    }
+    if (notes.cut_short) out += "> " + CutShort(notes, chapter) + "\n\n";
     if (notes.outside)
       out += "> This chapter's lines lie outside the file: its index entry points past the "
              "line records.\n\n";

@@ -123,7 +123,10 @@ class Exporter {
     const int code = file_.ReadSection(
         0, 0,
         [&](const Line& line) {
-          if (line.damage == LineDamage::kCutOff) return true;  // qunbuild writes none of it
+          if (line.damage == LineDamage::kCutOff) {  // qunbuild writes none of it
+            notes.cut_short = true;
+            return true;
+          }
           if (!begun) {
             format_->TextBegin(out_, 0);
             begun = true;
@@ -137,7 +140,7 @@ class Exporter {
         &end);
     if (stopped) return false;
     if (code != 0) return ReadFailed(code);
-    notes.cut_short = end == SectionEnd::kCutShort;
+    notes.cut_short = notes.cut_short || end == SectionEnd::kCutShort;
     if (begun) format_->TextEnd(out_, 0);
     format_->Notes(out_, 0, nullptr, notes);
     Count(notes);
@@ -301,6 +304,14 @@ class Exporter {
 };
 
 }  // namespace
+
+std::string CutShort(const TextNotes& notes, const ChapterLabel* chapter) {
+  if (chapter)
+    return "The file ends after " + std::to_string(notes.shown) + " of this chapter's " +
+           std::to_string(chapter->lines) + " lines.";
+  return "The file ends inside a line record after these " + std::to_string(notes.shown) +
+         " lines.";
+}
 
 bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
                 ExportReport* report, ExportFailure* failure) {

@@ -343,3 +343,23 @@ TEST(ExportThreads, ReadingOnWorkersGivesTheSamePages) {
 
 }  // namespace
 }  // namespace qh
+
+namespace qh {
+namespace {
+
+// A file without chapters whose last record is cut off: its text says so.
+TEST(HtmlSite, ACutFileWithoutChaptersSaysSo) {
+  const std::string compiled = CompileSource({"one", "two", "three"});
+  ExportReport report;
+  auto pages = Export(compiled.substr(0, compiled.size() - 1), Html(), &report);
+  EXPECT_EQ(report.cut_short, 1u);
+  EXPECT_NE(pages["index.html"].find("<pre id=\"text-0\" tabindex=\"0\">\none\ntwo\n</pre>\n"
+                                     "<aside class=\"notes\" aria-label=\"Damage in the text "
+                                     "above\">\n<p>The file ends inside a "
+                                     "line record after these 2 lines.</p>"),
+            std::string::npos)
+      << pages["index.html"];
+}
+
+}  // namespace
+}  // namespace qh

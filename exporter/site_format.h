@@ -47,6 +47,10 @@ struct TextNotes {
   bool empty() const { return damaged.empty() && !cut_short && !outside; }
 };
 
+// What a page says of a text that the end of the file cuts short, in
+// words (chapter: null for the lines before the first chapter).
+std::string CutShort(const TextNotes& notes, const ChapterLabel* chapter);
+
 class SiteFormat {
  public:
   virtual ~SiteFormat() = default;
