@@ -1,6 +1,7 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 
@@ -162,6 +163,12 @@ const char* OpName(FakeOp op) {
     case FakeOp::kSeek: return "seek";
     case FakeOp::kClose: return "close";
     case FakeOp::kDelete: return "delete";
+    case FakeOp::kLookup: return "lookup";
+    case FakeOp::kListFolder: return "list";
+    case FakeOp::kMakeFolder: return "mkdir";
+    case FakeOp::kRename: return "rename";
+    case FakeOp::kExchange: return "exchange";
+    case FakeOp::kRemoveTree: return "remove-tree";
   }
   return "?";
 }
@@ -169,6 +176,7 @@ const char* OpName(FakeOp op) {
 }  // namespace
 
 const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const Fault* fires = nullptr;
   for (Armed& armed : faults_) {
     const Fault& f = armed.fault;
@@ -181,21 +189,25 @@ const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
 }
 
 int FaultPlatform::Fired(int code) {
-  if (on_first_fault_) {
-    auto hook = std::move(on_first_fault_);
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook = std::move(on_first_fault_);
     on_first_fault_ = nullptr;
-    hook();
   }
+  if (hook) hook();
   return code;
 }
 
 void FaultPlatform::Log(FakeOp op, const std::string& file,
                         const std::string& detail) {
+  std::lock_guard<std::mutex> lock(mutex_);
   log_.push_back(std::string(OpName(op)) + " " + file +
                  (detail.empty() ? "" : " " + detail));
 }
 
 int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   std::string prefix = std::string(OpName(op)) + " ";
   int n = 0;
   for (const std::string& line : log_) {
@@ -210,7 +222,16 @@ int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
   return n;
 }
 
+void FaultPlatform::Name(Handle handle, const char* name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (name)
+    names_[handle] = name;
+  else
+    names_.erase(handle);
+}
+
 std::string FaultPlatform::NameOf(Handle handle) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = names_.find(handle);
   return it == names_.end() ? std::string("?") : it->second;
 }
@@ -219,7 +240,7 @@ int FaultPlatform::Open(const char* name, int access, Handle* handle) {
   Log(FakeOp::kOpen, name, std::to_string(access));
   if (const Fault* f = Match(FakeOp::kOpen, name)) return Fired(f->code);
   int status = beneath_.Open(name, access, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 
@@ -227,7 +248,7 @@ int FaultPlatform::Create(const char* name, Handle* handle) {
   Log(FakeOp::kCreate, name, "");
   if (const Fault* f = Match(FakeOp::kCreate, name)) return Fired(f->code);
   int status = beneath_.Create(name, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 
@@ -273,7 +294,7 @@ int FaultPlatform::Seek(Handle handle, int32_t offset, int origin,
 int FaultPlatform::Close(Handle handle) {
   std::string name = NameOf(handle);
   Log(FakeOp::kClose, name, "");
-  names_.erase(handle);
+  Name(handle, nullptr);
   if (const Fault* f = Match(FakeOp::kClose, name)) {
     beneath_.Close(handle);  // a failing close still releases the handle
     return Fired(f->code);
