@@ -1,6 +1,7 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 
@@ -86,6 +87,22 @@ int MemoryPlatform::Close(Handle handle) {
   return handles_.erase(handle) ? 0 : EBADF;
 }
 
+int MemoryPlatform::Delete(const char* name) {
+  auto it = files_.find(name);
+  if (it == files_.end()) return ENOENT;
+  if (it->second->directory) return EISDIR;
+  files_.erase(it);
+  return 0;
+}
+
+int MemoryPlatform::Lookup(const char* name, EntryKind* kind) {
+  auto it = files_.find(name);
+  *kind = it == files_.end()        ? EntryKind::kNone
+          : it->second->directory ? EntryKind::kOther
+                                  : EntryKind::kFile;
+  return 0;
+}
+
 int MemoryPlatform::CreateNew(const char* name, Handle* handle) {
   if (*name == '\0') return ENOENT;
   if (files_.count(name)) return EEXIST;
@@ -97,32 +114,20 @@ int MemoryPlatform::CreateNew(const char* name, Handle* handle) {
   return 0;
 }
 
-int MemoryPlatform::Rename(const char* from, const char* to, bool replace) {
+int MemoryPlatform::Rename(const char* from, const char* to) {
   auto it = files_.find(from);
   if (it == files_.end()) return ENOENT;
   auto target = files_.find(to);
-  if (target != files_.end()) {
-    if (!replace) return EEXIST;
-    if (target->second->directory) return EISDIR;
-  }
+  if (target != files_.end() && target->second->directory) return EISDIR;
   auto node = it->second;
   files_.erase(it);
   files_[to] = node;
   return 0;
 }
 
-FileKind MemoryPlatform::KindOf(const char* name) {
-  auto it = files_.find(name);
-  if (it == files_.end()) return FileKind::kMissing;
-  return it->second->directory ? FileKind::kOther : FileKind::kRegular;
-}
-
-int MemoryPlatform::Delete(const char* name) {
-  auto it = files_.find(name);
-  if (it == files_.end()) return ENOENT;
-  if (it->second->directory) return EISDIR;
-  files_.erase(it);
-  return 0;
+int MemoryPlatform::RenameNew(const char* from, const char* to) {
+  if (files_.count(to)) return EEXIST;
+  return Rename(from, to);
 }
 
 bool MemoryPlatform::SameFileAsHandle(Handle handle, const char* name) {
@@ -193,7 +198,12 @@ const char* OpName(FakeOp op) {
     case FakeOp::kSeek: return "seek";
     case FakeOp::kClose: return "close";
     case FakeOp::kDelete: return "delete";
+    case FakeOp::kLookup: return "lookup";
+    case FakeOp::kListFolder: return "list";
+    case FakeOp::kMakeFolder: return "mkdir";
     case FakeOp::kRename: return "rename";
+    case FakeOp::kExchange: return "exchange";
+    case FakeOp::kRemoveTree: return "remove-tree";
   }
   return "?";
 }
@@ -201,6 +211,7 @@ const char* OpName(FakeOp op) {
 }  // namespace
 
 const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const Fault* fires = nullptr;
   for (Armed& armed : faults_) {
     const Fault& f = armed.fault;
@@ -213,21 +224,25 @@ const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
 }
 
 int FaultPlatform::Fired(int code) {
-  if (on_first_fault_) {
-    auto hook = std::move(on_first_fault_);
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook = std::move(on_first_fault_);
     on_first_fault_ = nullptr;
-    hook();
   }
+  if (hook) hook();
   return code;
 }
 
 void FaultPlatform::Log(FakeOp op, const std::string& file,
                         const std::string& detail) {
+  std::lock_guard<std::mutex> lock(mutex_);
   log_.push_back(std::string(OpName(op)) + " " + file +
                  (detail.empty() ? "" : " " + detail));
 }
 
 int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   std::string prefix = std::string(OpName(op)) + " ";
   int n = 0;
   for (const std::string& line : log_) {
@@ -242,7 +257,16 @@ int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
   return n;
 }
 
+void FaultPlatform::Name(Handle handle, const char* name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (name)
+    names_[handle] = name;
+  else
+    names_.erase(handle);
+}
+
 std::string FaultPlatform::NameOf(Handle handle) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = names_.find(handle);
   return it == names_.end() ? std::string("?") : it->second;
 }
@@ -251,7 +275,7 @@ int FaultPlatform::Open(const char* name, int access, Handle* handle) {
   Log(FakeOp::kOpen, name, std::to_string(access));
   if (const Fault* f = Match(FakeOp::kOpen, name)) return Fired(f->code);
   int status = beneath_.Open(name, access, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 
@@ -259,7 +283,7 @@ int FaultPlatform::Create(const char* name, Handle* handle) {
   Log(FakeOp::kCreate, name, "");
   if (const Fault* f = Match(FakeOp::kCreate, name)) return Fired(f->code);
   int status = beneath_.Create(name, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 
@@ -305,26 +329,12 @@ int FaultPlatform::Seek(Handle handle, int32_t offset, int origin,
 int FaultPlatform::Close(Handle handle) {
   std::string name = NameOf(handle);
   Log(FakeOp::kClose, name, "");
-  names_.erase(handle);
+  Name(handle, nullptr);
   if (const Fault* f = Match(FakeOp::kClose, name)) {
     beneath_.Close(handle);  // a failing close still releases the handle
     return Fired(f->code);
   }
   return beneath_.Close(handle);
-}
-
-int FaultPlatform::CreateNew(const char* name, Handle* handle) {
-  Log(FakeOp::kCreate, name, "new");
-  if (const Fault* f = Match(FakeOp::kCreate, name)) return f->code;
-  int status = beneath_.CreateNew(name, handle);
-  if (status == 0) names_[*handle] = name;
-  return status;
-}
-
-int FaultPlatform::Rename(const char* from, const char* to, bool replace) {
-  Log(FakeOp::kRename, to, std::string(from) + (replace ? " replace" : ""));
-  if (const Fault* f = Match(FakeOp::kRename, to)) return f->code;
-  return beneath_.Rename(from, to, replace);
 }
 
 int FaultPlatform::Delete(const char* name) {

@@ -5,14 +5,17 @@
 // PosixPlatform) and fails chosen calls: the Nth write with a code, the Nth
 // write cut to k bytes, the Nth read with a code (after k bytes came, as a
 // bad block inside the range read gives), the Nth seek, close, open or
-// create, on every file or on one file by name. It logs every call it
-// forwards.
+// create, or the Nth call of a folder service, on every file or on one file
+// by name. It logs every call it forwards. Calls may come from several
+// threads, as they may to the platform beneath (reads of distinct handles,
+// for instance).
 #ifndef QH_PLATFORM_FAKE_PLATFORM_H_
 #define QH_PLATFORM_FAKE_PLATFORM_H_
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,11 +33,14 @@ class MemoryPlatform : public Platform {
   int Seek(Handle handle, int32_t offset, int origin,
            uint32_t* position) override;
   int Close(Handle handle) override;
-  int CreateNew(const char* name, Handle* handle) override;
-  int Rename(const char* from, const char* to, bool replace) override;
-  FileKind KindOf(const char* name) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
+  // Files only: the folder services (ListFolder, MakeFolder, Exchange,
+  // RemoveTree) answer ENOSYS, and a directory added is kOther.
+  int Lookup(const char* name, EntryKind* kind) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  int Rename(const char* from, const char* to) override;
+  int RenameNew(const char* from, const char* to) override;
   void ConsoleWrite(std::string_view bytes) override { console_.append(bytes); }
   void ConsoleFlush() override {}
 
@@ -77,7 +83,10 @@ class MemoryPlatform : public Platform {
 };
 
 // CreateNew counts as kCreate.
-enum class FakeOp { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kDelete, kRename };
+enum class FakeOp {
+  kOpen, kCreate, kRead, kWrite, kSeek, kClose, kDelete,
+  kLookup, kListFolder, kMakeFolder, kRename, kExchange, kRemoveTree,
+};
 
 struct Fault {
   FakeOp op;
@@ -114,14 +123,19 @@ class FaultPlatform : public Platform {
   int Seek(Handle handle, int32_t offset, int origin,
            uint32_t* position) override;
   int Close(Handle handle) override;
-  int CreateNew(const char* name, Handle* handle) override;
-  // Logged and matched under the name `to`.
-  int Rename(const char* from, const char* to, bool replace) override;
-  FileKind KindOf(const char* name) override { return beneath_.KindOf(name); }
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override {
     return !blind_to_links_ && beneath_.SameFileAsHandle(handle, name);
   }
+  int Lookup(const char* name, EntryKind* kind) override;
+  int ListFolder(const char* name, std::vector<std::string>* names) override;
+  int MakeFolder(const char* name) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  // A failing Rename or Exchange renames nothing.
+  int Rename(const char* from, const char* to) override;
+  int RenameNew(const char* from, const char* to) override;
+  int Exchange(const char* a, const char* b) override;
+  int RemoveTree(const char* name) override;
   // From now on SameFileAsHandle answers false: a platform that cannot tell
   // two names of one file apart, for making the files that a program which
   // never asks leaves behind.
@@ -143,8 +157,11 @@ class FaultPlatform : public Platform {
   int Fired(int code);
   void Log(FakeOp op, const std::string& file, const std::string& detail);
   std::string NameOf(Handle handle) const;
+  // Records the name of an opened handle (null: the handle is closed).
+  void Name(Handle handle, const char* name);
 
   Platform& beneath_;
+  mutable std::mutex mutex_;  // guards what follows
   std::vector<Armed> faults_;
   std::vector<std::string> log_;
   std::map<Handle, std::string> names_;

@@ -31,7 +31,8 @@ inline constexpr int kSeekStart = 0;
 inline constexpr int kSeekCurrent = 1;
 inline constexpr int kSeekEnd = 2;
 
-enum class FileKind { kMissing, kRegular, kLink, kOther };
+// What a name stands for, a symbolic link at its end not followed.
+enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
 
 class Platform {
  public:
@@ -60,24 +61,37 @@ class Platform {
                    uint32_t* position) = 0;
   virtual int Close(Handle handle) = 0;
 
-  // Creates a new file for reading and writing (permissions as Create),
-  // failing with EEXIST when the name is taken by any file, directory or
-  // link: the safe way to make a temporary file. 0 and *handle set, or an
-  // error code.
-  virtual int CreateNew(const char* name, Handle* handle) = 0;
-  // Gives the file `from` the name `to` in one step. With replace a file
-  // called `to` is replaced; without, the call fails with EEXIST when `to`
-  // exists, however late it appeared. 0 or an error code.
-  virtual int Rename(const char* from, const char* to, bool replace) = 0;
-  // What the name itself is (a symbolic link is not followed): missing, a
-  // plain file, a symbolic link, or something else (a directory, a device,
-  // a pipe, a socket).
-  virtual FileKind KindOf(const char* name) = 0;
   // Deletes a file by name; the result tells, callers may ignore it.
   virtual int Delete(const char* name) = 0;
   // True when the named file exists and is the file the handle has open
   // (under a hard or symbolic link, or another spelling of its name).
   virtual bool SameFileAsHandle(Handle handle, const char* name) = 0;
+
+  // Folders, for the programs that write a tree of files. A platform
+  // without folders (the in-memory double) answers each with ENOSYS.
+  //
+  // What name stands for; kNone (and 0) when nothing has that name.
+  virtual int Lookup(const char* name, EntryKind* kind);
+  // The names in a folder, without "." and "..", in no particular order.
+  // A symbolic link is not followed: it gives an error code.
+  virtual int ListFolder(const char* name, std::vector<std::string>* names);
+  // Makes a folder (permissions 0777 less the umask); EEXIST when the name
+  // is taken.
+  virtual int MakeFolder(const char* name);
+  // Creates a file that does not exist yet, for writing and reading back;
+  // EEXIST when the name is taken by anything, a symbolic link included.
+  virtual int CreateNew(const char* name, Handle* handle);
+  // Gives a file or folder a new name in the same file system.
+  virtual int Rename(const char* from, const char* to);
+  // The same to a name that nothing has: EEXIST when `to` exists (a
+  // symbolic link included), however late it appeared.
+  virtual int RenameNew(const char* from, const char* to);
+  // Swaps the names of two existing entries at once, so that no moment
+  // sees neither; ENOSYS or EINVAL where the file system cannot.
+  virtual int Exchange(const char* a, const char* b);
+  // Removes a file, a link, or a folder with everything in it. A symbolic
+  // link is removed itself, never followed. 0 when name does not exist.
+  virtual int RemoveTree(const char* name);
 
   // Console output. Failures are never reported: the console cannot lose a
   // run. Output may be held back until Flush or the end of the program, but

@@ -7,22 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 namespace qh {
-namespace {
 
-// The system's errno as an error code that can never be mistaken for a
-// success, a status of the buffered file unit or a code of our own: a
-// failure that the system gave no cause for counts as an I/O error.
-int ErrorCode() {
+int SystemErrorCode() {
   const int code = errno;
   if (code <= 0 || code >= kFirstOwnCode || code == kShortWriteCode) return EIO;
   return code;
 }
-
-}  // namespace
 
 PosixPlatform::~PosixPlatform() {
   ConsoleFlush();
@@ -39,7 +32,7 @@ int PosixPlatform::Open(const char* name, int access, Handle* handle) {
   }
   int fd;
   do fd = ::open(name, flags); while (fd < 0 && errno == EINTR);
-  if (fd < 0) return ErrorCode();
+  if (fd < 0) return SystemErrorCode();
   // A directory is no file to read, as on the systems the format comes from.
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -56,7 +49,7 @@ int PosixPlatform::Create(const char* name, Handle* handle) {
   int fd;
   do fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return ErrorCode();
+  if (fd < 0) return SystemErrorCode();
   open_.push_back(fd);
   *handle = fd;
   return 0;
@@ -73,7 +66,7 @@ int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
     if (r < 0) {
       if (errno == EINTR) continue;
       *got = 0;
-      return ErrorCode();
+      return SystemErrorCode();
     }
     if (r == 0) break;
     total += static_cast<size_t>(r);
@@ -92,7 +85,7 @@ int PosixPlatform::Write(Handle handle, const void* buffer, size_t n,
       if (errno == EINTR) continue;
       if (total > 0) break;  // a short write: the caller sees the count
       *written = 0;
-      return ErrorCode();
+      return SystemErrorCode();
     }
     if (w == 0) break;
     total += static_cast<size_t>(w);
@@ -107,7 +100,7 @@ int PosixPlatform::Seek(Handle handle, int32_t offset, int origin,
                : origin == kSeekCurrent ? SEEK_CUR
                                         : SEEK_END;
   off_t at = ::lseek(handle, static_cast<off_t>(offset), whence);
-  if (at < 0) return ErrorCode();
+  if (at < 0) return SystemErrorCode();
   if (at > static_cast<off_t>(UINT32_MAX)) return EOVERFLOW;
   *position = static_cast<uint32_t>(at);
   return 0;
@@ -118,40 +111,12 @@ int PosixPlatform::Close(Handle handle) {
   if (it != open_.end()) open_.erase(it);
   // After EINTR the descriptor is gone on Linux; closing again could hit
   // another file.
-  if (::close(handle) < 0 && errno != EINTR) return ErrorCode();
+  if (::close(handle) < 0 && errno != EINTR) return SystemErrorCode();
   return 0;
-}
-
-int PosixPlatform::CreateNew(const char* name, Handle* handle) {
-  int fd;
-  do fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return ErrorCode();
-  open_.push_back(fd);
-  *handle = fd;
-  return 0;
-}
-
-int PosixPlatform::Rename(const char* from, const char* to, bool replace) {
-  if (replace) return ::rename(from, to) < 0 ? ErrorCode() : 0;
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return ErrorCode();
-  // A file system without the no-replace rename: a second name that cannot
-  // replace anything, then the first name goes.
-  if (::link(from, to) < 0) return ErrorCode();
-  ::unlink(from);
-  return 0;
-}
-
-FileKind PosixPlatform::KindOf(const char* name) {
-  struct stat st;
-  if (::lstat(name, &st) != 0) return FileKind::kMissing;
-  if (S_ISLNK(st.st_mode)) return FileKind::kLink;
-  return S_ISREG(st.st_mode) ? FileKind::kRegular : FileKind::kOther;
 }
 
 int PosixPlatform::Delete(const char* name) {
-  return ::unlink(name) < 0 ? ErrorCode() : 0;
+  return ::unlink(name) < 0 ? SystemErrorCode() : 0;
 }
 
 bool PosixPlatform::SameFileAsHandle(Handle handle, const char* name) {

@@ -32,11 +32,16 @@ class PosixPlatform : public Platform {
   int Seek(Handle handle, int32_t offset, int origin,
            uint32_t* position) override;
   int Close(Handle handle) override;
-  int CreateNew(const char* name, Handle* handle) override;
-  int Rename(const char* from, const char* to, bool replace) override;
-  FileKind KindOf(const char* name) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
+  int Lookup(const char* name, EntryKind* kind) override;
+  int ListFolder(const char* name, std::vector<std::string>* names) override;
+  int MakeFolder(const char* name) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  int Rename(const char* from, const char* to) override;
+  int RenameNew(const char* from, const char* to) override;
+  int Exchange(const char* a, const char* b) override;
+  int RemoveTree(const char* name) override;
   void ConsoleWrite(std::string_view bytes) override { console_->Write(bytes); }
   void ConsoleFlush() override { console_->Flush(); }
 
@@ -45,6 +50,11 @@ class PosixPlatform : public Platform {
   Console* console_;
   std::vector<Handle> open_;
 };
+
+// The system's errno as an error code that can never be mistaken for a
+// success, a status of the buffered file unit or a code of our own: a
+// failure that the system gave no cause for counts as an I/O error.
+int SystemErrorCode();
 
 // Makes the process safe for the console rules: SIGPIPE is ignored (a closed
 // pipe must not end a run) and any of the descriptors 0, 1 and 2 that is

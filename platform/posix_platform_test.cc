@@ -199,22 +199,7 @@ TEST_F(PosixPlatformTest, CreateNewTakesOnlyAFreeNameAndReadsBack) {
   ASSERT_EQ(os_.Close(h), 0);
 }
 
-TEST_F(PosixPlatformTest, RegularFilesAreToldFromDevicesAndDirectories) {
-  const std::string f = Path("f");
-  Handle h = -1;
-  ASSERT_EQ(os_.Create(f.c_str(), &h), 0);
-  ASSERT_EQ(os_.Close(h), 0);
-  ASSERT_EQ(symlink(f.c_str(), Path("link").c_str()), 0);
-  ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("dangling").c_str()), 0);
-  EXPECT_EQ(os_.KindOf(f.c_str()), FileKind::kRegular);
-  EXPECT_EQ(os_.KindOf(Path("link").c_str()), FileKind::kLink);
-  EXPECT_EQ(os_.KindOf(Path("dangling").c_str()), FileKind::kLink);
-  EXPECT_EQ(os_.KindOf(dir_.c_str()), FileKind::kOther);
-  EXPECT_EQ(os_.KindOf("/dev/null"), FileKind::kOther);
-  EXPECT_EQ(os_.KindOf(Path("missing").c_str()), FileKind::kMissing);
-}
-
-TEST_F(PosixPlatformTest, RenameReplacesOnlyWhenAsked) {
+TEST_F(PosixPlatformTest, RenameNewReplacesNothing) {
   const std::string a = Path("a"), b = Path("b");
   for (const std::string* name : {&a, &b}) {
     Handle h = -1;
@@ -223,20 +208,20 @@ TEST_F(PosixPlatformTest, RenameReplacesOnlyWhenAsked) {
     ASSERT_EQ(os_.Write(h, name->c_str(), name->size(), &n), 0);
     ASSERT_EQ(os_.Close(h), 0);
   }
-  EXPECT_EQ(os_.Rename(a.c_str(), b.c_str(), false), EEXIST);
+  ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("dangling").c_str()), 0);
+  EXPECT_EQ(os_.RenameNew(a.c_str(), b.c_str()), EEXIST);
+  EXPECT_EQ(os_.RenameNew(a.c_str(), Path("dangling").c_str()), EEXIST);
   EXPECT_TRUE(std::filesystem::exists(a));
-  ASSERT_EQ(os_.Rename(a.c_str(), b.c_str(), true), 0);
+  ASSERT_EQ(os_.RenameNew(a.c_str(), Path("c").c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(a));
-  ASSERT_EQ(os_.Rename(b.c_str(), a.c_str(), false), 0);
-  EXPECT_FALSE(std::filesystem::exists(b));
   Handle h = -1;
-  ASSERT_EQ(os_.Open(a.c_str(), kAccessRead, &h), 0);
+  ASSERT_EQ(os_.Open(Path("c").c_str(), kAccessRead, &h), 0);
   char buf[64] = {};
   size_t got = 0;
   ASSERT_EQ(os_.Read(h, buf, sizeof buf, &got), 0);
   EXPECT_EQ(std::string(buf, got), a);  // the file that was a
   ASSERT_EQ(os_.Close(h), 0);
-  EXPECT_EQ(os_.Rename(Path("missing").c_str(), b.c_str(), false), ENOENT);
+  EXPECT_EQ(os_.RenameNew(Path("missing").c_str(), Path("d").c_str()), ENOENT);
 }
 
 TEST_F(PosixPlatformTest, ConsoleIsHeldBackUntilFlushAndErrorsAreIgnored) {

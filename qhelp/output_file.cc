@@ -15,11 +15,16 @@ constexpr int kTempTries = 100;
 OutputRefusal CheckOutput(Platform& os, const std::string& output, Handle input, bool replace) {
   if (output == kStandardStream) return OutputRefusal::kNone;
   if (os.SameFileAsHandle(input, output.c_str())) return OutputRefusal::kIsInput;
-  switch (os.KindOf(output.c_str())) {
-    case FileKind::kMissing: return OutputRefusal::kNone;
-    case FileKind::kOther: return OutputRefusal::kNotRegular;
-    case FileKind::kLink: return OutputRefusal::kLink;
-    case FileKind::kRegular: return replace ? OutputRefusal::kNone : OutputRefusal::kExists;
+  EntryKind kind = EntryKind::kNone;
+  // A name that cannot be looked at cannot be written either: the create
+  // of the temporary file beside it says why.
+  if (os.Lookup(output.c_str(), &kind) != 0) return OutputRefusal::kNone;
+  switch (kind) {
+    case EntryKind::kNone: return OutputRefusal::kNone;
+    case EntryKind::kFile: return replace ? OutputRefusal::kNone : OutputRefusal::kExists;
+    case EntryKind::kLink: return OutputRefusal::kLink;
+    case EntryKind::kFolder:
+    case EntryKind::kOther: return OutputRefusal::kNotRegular;
   }
   return OutputRefusal::kNone;
 }
@@ -83,7 +88,9 @@ int OutputFile::Commit(bool replace) {
   const int closed = io_.os.Close(handle_);
   handle_ = -1;
   if (code == 0) code = closed;
-  if (code == 0) code = io_.os.Rename(temp_.c_str(), name_.c_str(), replace);
+  if (code == 0)
+    code = replace ? io_.os.Rename(temp_.c_str(), name_.c_str())
+                   : io_.os.RenameNew(temp_.c_str(), name_.c_str());
   if (code != 0) {
     Abandon();
     return code;

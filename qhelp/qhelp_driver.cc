@@ -4,6 +4,7 @@
 
 #include "qhelp/command_line.h"
 #include "qhelp/edit_commands.h"
+#include "qhelp/html_command.h"
 #include "qhelp/qhelp_commands.h"
 
 #ifndef QH_VERSION
@@ -57,6 +58,13 @@ constexpr Command kCommands[] = {
      "the usual ones (quotes, dashes, spaces, ellipsis, bullets) in code page 437;\n"
      "--chapter-at makes each line that REGEX matches a chapter line: a form feed\n"
      "and the text after the match (--chapter-at '^# ' for Markdown headings).\n"},
+    {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1,
+     "Publishes a compiled help file as a static web site in DIR: index.html with\n"
+     "the table of chapters (and a search box), and one page N.html per chapter,\n"
+     "its words that name chapters linked. --single writes one page, --markdown\n"
+     "Markdown pages. DIR is replaced only when every page is written; one that\n"
+     "is not empty is refused without --force. Exit status 1 for a damaged file\n"
+     "(the damage is marked on the pages).\n"},
 };
 
 constexpr std::string_view kExitStatus =
@@ -92,6 +100,10 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
   if (c.name == "build") return BuildCommand(io, words, usage);
   if (c.name == "text") return TextCommand(io, words, usage);
   if (c.name == "source") return SourceCommand(io, words, usage);
+  if (c.name == "html")
+    return HtmlCommand(io, args, {Usage(c) + std::string(c.about), [&](const std::string& m) {
+                                    return UsageError(io, m, Usage(c));
+                                  }});
   std::vector<std::string> operands;
   bool raw = false;
   bool options_done = false;

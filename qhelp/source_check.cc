@@ -286,7 +286,11 @@ std::string QbuildNamesNote(Platform& os, const std::string& name) {
                      names.scratch;
   std::vector<std::string> existing;
   for (const std::string* output : {&names.compiled, &names.scratch})
-    if (os.KindOf(output->c_str()) != FileKind::kMissing) existing.push_back(*output);
+  {
+    EntryKind kind = EntryKind::kNone;
+    if (os.Lookup(output->c_str(), &kind) == 0 && kind != EntryKind::kNone)
+      existing.push_back(*output);
+  }
   if (existing.size() == 1) note += "; it replaces the existing " + existing[0];
   if (existing.size() == 2) note += "; it replaces both, which exist";
   return note;

@@ -3,9 +3,10 @@
 # and qhelp text beside them: builds in release mode, makes a deterministic
 # help source of about 60 MB and prints, for each program, the median wall
 # time, MB/s, peak resident memory and the ratios to the bench's own I/O
-# floor and to lz4 / zstd / gzip at level 1;
-# then the line code's micro-benchmarks (Google Benchmark) and, with
-# valgrind, its instructions per byte. Never part of the tests.
+# floor and to lz4 / zstd / gzip at level 1; then qhelp html's export of the
+# compiled file beside qhelp text of the same file; then the line code's
+# micro-benchmarks (Google Benchmark) and, with valgrind, its instructions
+# per byte. Never part of the tests.
 #
 #   scripts/bench.sh [RUNS]      (RUNS timed runs per figure, default 5)
 set -euo pipefail
@@ -62,6 +63,10 @@ for tool in "${tools[@]}"; do
   $tool -1 -c src.txt > "src.$tool"
   job "$tool -d" "dec.$tool" $tool -d -c "src.$tool"
 done
+qhelp=$bin/qhelp/qhelp
+job "qhelp html" /dev/null "$qhelp" html src.HLX -o site --force
+job "qhelp html --single" /dev/null "$qhelp" html src.HLX -o single --force --single
+text_job="qhelp text"  # the export beside the plain text of the same file
 
 for ((r = 0; r < runs; ++r)); do
   for k in "${!names[@]}"; do
@@ -108,6 +113,15 @@ if [[ " ${tools[*]} " == *" zstd "* ]]; then
 fi
 
 echo
+printf "%-22s %8s %9s %8s %s\n" export "wall s" "peak KiB" "cpu s" "x $text_job"
+for name in "qhelp html" "qhelp html --single"; do
+  printf "%-22s %8.3f %9s %8.3f %s\n" "$name" "${secs[$name]}" "${kibs[$name]}" "${cpus[$name]}" \
+    "$(ratio "${secs[$name]}" "${secs[$text_job]}")"
+done
+printf "%-22s %8.3f %9s %8.3f\n" "$text_job" "${secs[$text_job]}" "${kibs[$text_job]}" "${cpus[$text_job]}"
+echo "(site: $(find site -name '*.html' | wc -l) pages, $(du -sm site | cut -f1) MB; single page: $(du -sm single | cut -f1) MB)"
+
+echo
 read -r s qb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
 read -r s qu_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
 cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
@@ -119,6 +133,8 @@ printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "${kibs[qbuild]
 printf "  qunbuild                  %10s %14s\n" "$qu_small_kib" "${kibs[qunbuild]}"
 printf "  qhelp build               %10s %14s\n" "$hb_small_kib" "${kibs[qhelp build]}"
 printf "  qhelp text                %10s %14s\n" "$ht_small_kib" "${kibs[qhelp text]}"
+read -r s html_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" html small.HLX -o small_site --force)
+printf "  qhelp html                %10s %14s\n" "$html_small_kib" "${kibs[qhelp html]}"
 
 echo
 if [ -x "$bin/bench/line_code_bench" ]; then
