@@ -212,15 +212,8 @@ std::string DefaultCompiledName(const std::string& source) {
 
 int BuildCommand(Streams& io, const std::vector<std::string>& words, const std::string& usage) {
   CommandArgs args;
-  std::string error;
-  if (!ParseCommandArgs(words, kOptions, &args, &error))
-    return UsageError(io, "build: " + error, usage);
-  if (args.help) {
-    io.Out(usage);
-    return kQhelpOk;
-  }
-  if (args.operands.size() != 1)
-    return UsageError(io, "build: expected one SOURCE", usage);
+  int exit = 0;
+  if (!StartCommand(io, kCommand, words, kOptions, 1, "SOURCE", usage, &args, &exit)) return exit;
   const std::string& source = args.operands[0];
   if (!args.Has("utf8") && (args.Has(kTranslitOption.long_name) ||
                             args.Has(kChapterAtOption.long_name)))

@@ -82,6 +82,27 @@ int UsageError(Streams& io, const std::string& message, const std::string& usage
   return kQhelpTrouble;
 }
 
+bool StartCommand(Streams& io, std::string_view command, const std::vector<std::string>& words,
+                  std::span<const OptionDef> known, size_t operands, std::string_view operand_name,
+                  const std::string& usage, CommandArgs* args, int* exit) {
+  const std::string prefix = std::string(command) + ": ";
+  std::string error;
+  if (!ParseCommandArgs(words, known, args, &error)) {
+    *exit = UsageError(io, prefix + error, usage);
+    return false;
+  }
+  if (args->help) {
+    io.Out(usage);
+    *exit = kQhelpOk;
+    return false;
+  }
+  if (args->operands.size() != operands) {
+    *exit = UsageError(io, prefix + "expected one " + std::string(operand_name), usage);
+    return false;
+  }
+  return true;
+}
+
 void CommandMessage(Streams& io, std::string_view command, std::string_view text) {
   io.os.ConsoleFlush();
   io.errors.ConsoleWrite("qhelp " + std::string(command) + ": " + std::string(text) + "\n");

@@ -43,6 +43,14 @@ bool ParseCommandArgs(const std::vector<std::string>& words, std::span<const Opt
 // standard error. Returns exit code 2.
 int UsageError(Streams& io, const std::string& message, const std::string& usage);
 
+// The start of a command that reads its own options: parses the words and
+// wants `operands` operands. true to go on; false when the command ends
+// here, with *exit set: 0 after --help (the usage on standard output), 2
+// after a usage error ("qhelp: COMMAND: ...").
+bool StartCommand(Streams& io, std::string_view command, const std::vector<std::string>& words,
+                  std::span<const OptionDef> known, size_t operands, std::string_view operand_name,
+                  const std::string& usage, CommandArgs* args, int* exit);
+
 // "qhelp COMMAND: TEXT" on standard error, after the results written so
 // far.
 void CommandMessage(Streams& io, std::string_view command, std::string_view text);

@@ -103,6 +103,27 @@ class EditCommandsTest : public ::testing::Test {
   MemoryPlatform memory_;
 };
 
+TEST_F(EditCommandsTest, UsageErrorsAndHelpOfEachCommand) {
+  const std::vector<std::vector<std::string>> errors = {
+      {"build"},          {"build", "a", "b"},       {"build", "-x", "a"},
+      {"build", "-o"},    {"text"},                  {"text", "--force=yes", "a"},
+      {"source", "a", "b"}, {"source", "--chapter-at"},
+  };
+  for (const auto& args : errors) {
+    const Outcome run = Qhelp(args);
+    EXPECT_EQ(run.code, 2) << args.size();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("qhelp: " + args[0] + ": ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Usage: qhelp " + args[0] + " "), std::string::npos) << run.err;
+  }
+  for (const char* command : {"build", "text", "source"}) {
+    const Outcome run = Qhelp({command, "--help"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out.rfind(std::string("Usage: qhelp ") + command + " ", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 TEST_F(EditCommandsTest, BuildWritesTheBytesQbuildWrites) {
   for (const Named& source : GeneratedSources()) {
     const auto [qbuild_code, compiled] = Qbuild(source.bytes);

@@ -33,6 +33,18 @@ std::string Chapters(int n) {
   return out;
 }
 
+// The problems found are those expected, in order, each holding its text.
+void ExpectProblems(const std::vector<SourceProblem>& problems,
+                    const std::vector<Expected>& expected, const char* what) {
+  ASSERT_EQ(problems.size(), expected.size())
+      << what << ": " << (problems.empty() ? "none" : problems[0].message);
+  for (size_t i = 0; i < problems.size(); ++i) {
+    EXPECT_EQ(problems[i].line, expected[i].line) << what;
+    EXPECT_NE(problems[i].message.find(expected[i].says), std::string::npos)
+        << what << ": " << problems[i].message;
+  }
+}
+
 std::vector<SourceProblem> Check(const std::string& source) {
   MemoryPlatform memory;
   memory.SetFile("s.txt", source);
@@ -89,16 +101,7 @@ TEST(SourceCheckTest, ReportsEachProblemAtItsLine) {
        {{65536, "qbuild stops: too many lines (at most 65535 without chapter lines)"}}},
       {"65536 lines before a chapter", Repeat("x\r\n", 65536) + "\fA\r\n", {}},
   };
-  for (const Case& c : cases) {
-    const std::vector<SourceProblem> problems = Check(c.source);
-    ASSERT_EQ(problems.size(), c.problems.size())
-        << c.what << ": " << (problems.empty() ? "none" : problems[0].message);
-    for (size_t i = 0; i < problems.size(); ++i) {
-      EXPECT_EQ(problems[i].line, c.problems[i].line) << c.what;
-      EXPECT_NE(problems[i].message.find(c.problems[i].says), std::string::npos)
-          << c.what << ": " << problems[i].message;
-    }
-  }
+  for (const Case& c : cases) ExpectProblems(Check(c.source), c.problems, c.what);
 }
 
 TEST(SourceCheckTest, FindsUtf8MixedLineEndsAndTheNamesQbuildWrites) {
@@ -137,13 +140,7 @@ TEST(SourceCheckTest, FindsUtf8MixedLineEndsAndTheNamesQbuildWrites) {
     memory.SetFile(c.name, c.source);
     std::vector<SourceProblem> problems;
     ASSERT_EQ(CheckSource(memory, c.name, &problems), 0);
-    ASSERT_EQ(problems.size(), c.problems.size())
-        << c.what << ": " << (problems.empty() ? "none" : problems[0].message);
-    for (size_t i = 0; i < problems.size(); ++i) {
-      EXPECT_EQ(problems[i].line, c.problems[i].line) << c.what;
-      EXPECT_NE(problems[i].message.find(c.problems[i].says), std::string::npos)
-          << c.what << ": " << problems[i].message;
-    }
+    ExpectProblems(problems, c.problems, c.what);
   }
 }
 

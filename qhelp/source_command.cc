@@ -77,14 +77,8 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
 
 int SourceCommand(Streams& io, const std::vector<std::string>& words, const std::string& usage) {
   CommandArgs args;
-  std::string error;
-  if (!ParseCommandArgs(words, kOptions, &args, &error))
-    return UsageError(io, "source: " + error, usage);
-  if (args.help) {
-    io.Out(usage);
-    return kQhelpOk;
-  }
-  if (args.operands.size() != 1) return UsageError(io, "source: expected one INPUT", usage);
+  int exit = 0;
+  if (!StartCommand(io, kCommand, words, kOptions, 1, "INPUT", usage, &args, &exit)) return exit;
   return Convert(io, args, args.operands[0], args.Value("output", std::string(kStandardStream)));
 }
 

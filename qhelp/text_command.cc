@@ -218,14 +218,9 @@ int Text::Records(HelpFileReader& reader, OutputFile& out) {
 
 int TextCommand(Streams& io, const std::vector<std::string>& words, const std::string& usage) {
   CommandArgs args;
-  std::string error;
-  if (!ParseCommandArgs(words, kOptions, &args, &error))
-    return UsageError(io, "text: " + error, usage);
-  if (args.help) {
-    io.Out(usage);
-    return kQhelpOk;
-  }
-  if (args.operands.size() != 1) return UsageError(io, "text: expected one FILE.HLX", usage);
+  int exit = 0;
+  if (!StartCommand(io, kCommand, words, kOptions, 1, "FILE.HLX", usage, &args, &exit))
+    return exit;
   Text text(io, args.operands[0], args.Value("output", std::string(kStandardStream)),
             args.Has("force"));
   return text.Run();

@@ -1,12 +1,12 @@
 #include "qhelp/text_mapping.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <set>
 #include <string>
 
 #include "qhelp/utf8.h"
+#include "tests/iconv_cp437.h"
 
 namespace qh {
 namespace {
@@ -37,18 +37,11 @@ TEST(TextMappingTest, ControlBytesAndNulHaveTheirGraphics) {
 
 // The C library's own table for 0x80..0xFF.
 TEST(TextMappingTest, HighHalfIsTheCLibrarysCodePage437) {
-  iconv_t cd = iconv_open("UTF-8", "CP437");
-  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 in iconv";
+  if (!test::IconvCp437(0x80)) GTEST_SKIP() << "no CP437 in iconv";
   for (int b = 0x80; b <= 0xFF; ++b) {
-    char in[1] = {static_cast<char>(b)};
-    char out[8];
-    char* inp = in;
-    char* outp = out;
-    size_t inleft = 1, outleft = sizeof out;
-    ASSERT_NE(iconv(cd, &inp, &inleft, &outp, &outleft), static_cast<size_t>(-1)) << b;
-    EXPECT_EQ(TextOf(static_cast<uint8_t>(b)), std::string(out, outp - out)) << "byte " << b;
+    const auto byte = static_cast<uint8_t>(b);
+    EXPECT_EQ(TextOf(byte), test::IconvCp437(byte).value_or("?")) << "byte " << b;
   }
-  iconv_close(cd);
 }
 
 // Every byte gives its own character, nothing that acts on a terminal or
