@@ -1,4 +1,4 @@
-#include "reading/verify.h"
+#include "qhelp/verify.h"
 
 #include <gtest/gtest.h>
 
