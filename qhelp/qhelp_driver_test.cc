@@ -5,50 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qbuild_driver.h"
-#include "platform/fake_platform.h"
+#include "qhelp/qhelp_test_support.h"
 
 namespace qh {
 namespace {
 
-const char kSource[] =
-    "pre\r\n\fOne first\r\nline a\r\n\fTwo\r\nline b\r\nline c\r\n"
-    "\f-dash\r\n\f\xC4" "box\r\nin the box\r\n\fTwo again\r\n";
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-class QhelpDriverTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    memory_.SetFile("s.txt", kSource);
-    MemoryPlatform scratch;
-    scratch.SetFile("s.txt", kSource);
-    ASSERT_EQ(RunQbuild({"s.txt"}, scratch), 0);
-    memory_.SetFile("s.HLX", scratch.FileBytes("s.HLX"));
-  }
-
-  Outcome Qhelp(const std::vector<std::string>& args) {
-    MemoryPlatform errors;
-    const size_t before = memory_.console().size();
-    const int code = RunQhelp(args, memory_, errors);
-    return {code, memory_.console().substr(before), errors.console()};
-  }
-
-  MemoryPlatform memory_;
-};
+using QhelpDriverTest = QhelpRunTest;
 
 TEST_F(QhelpDriverTest, UsageErrorsGoToStandardErrorWithExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frob"},
       {"list"},
-      {"list", "a", "b"},
       {"list", "--raw", "s.HLX"},
-      {"show", "s.HLX"},
+      {"show"},
+      {"show", "s.HLX", "One", "Two"},
       {"show", "--bogus", "s.HLX", "One"},
+      {"show", "--front", "s.HLX", "One"},
+      {"grep", "x"},
+      {"grep", "-x", "x", "s.HLX"},
       {"verify"},
       {"verify", "-x", "s.HLX"},
       {"check"},
@@ -65,7 +40,7 @@ TEST_F(QhelpDriverTest, UsageErrorsGoToStandardErrorWithExitTwo) {
 }
 
 TEST_F(QhelpDriverTest, HelpAndVersionGoToStandardOutput) {
-  for (const char* command : {"list", "show", "verify", "check"}) {
+  for (const char* command : {"list", "show", "grep", "verify", "check"}) {
     const Outcome run = Qhelp({command, "--help"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out.rfind(std::string("Usage: qhelp ") + command, 0), 0u) << run.out;
@@ -91,16 +66,18 @@ TEST_F(QhelpDriverTest, ListShowsHeaderAndChapters) {
             "file          s.HLX\n"
             "size          228 bytes\n"
             "format tag    present\n"
-            "entries       6: the header and 5 chapters\n"
-            "records at    162\n"
-            "header lines  1\n"
+            "index         6 entries of 27 bytes: the header and 5 chapters\n"
+            "line records  from byte 162 (the header's Offset); chapter offsets count from "
+            "there\n"
+            "header count  1 line (the header's LineCount: qbuild writes the last chapter's)\n"
+            "lines before the first chapter: 1\n"
             "\n"
-            "    #  chapter                   offset  lines\n"
-            "    1  One                            4      2\n"
-            "    2  Two                           18      3\n"
-            "    3  -dash                         35      1\n"
-            "    4  \xE2\x94\x80" "box                          42      2\n"
-            "    5  Two                           57      1\n");
+            "    #     at byte      offset  lines  chapter\n"
+            "    1         166           4      2  One\n"
+            "    2         180          18      3  Two\n"
+            "    3         197          35      1  -dash\n"
+            "    4         204          42      2  \xE2\x94\x80" "box\n"
+            "    5         219          57      1  Two\n");
 }
 
 TEST_F(QhelpDriverTest, ListTellsWhatItCannotList) {
@@ -118,17 +95,17 @@ TEST_F(QhelpDriverTest, ListTellsWhatItCannotList) {
             "format tag    absent: an unfinished file\n");
   EXPECT_EQ(run.err,
             "qhelp: unfinished.HLX: header Offset -1 is negative (an unfinished file holds "
-            "-1); the chapters cannot be listed (qhelp verify tells more)\n");
+            "-1) (qhelp verify tells more)\n");
   run = Qhelp({"show", "unfinished.HLX", "One"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("its index cannot be read"), std::string::npos);
+  EXPECT_NE(run.err.find("header Offset -1 is negative"), std::string::npos);
 
   memory_.SetFile("short.HLX", "!QUELM");
   run = Qhelp({"list", "short.HLX"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "qhelp: short.HLX: not a compiled help file: 6 bytes, shorter than its "
-                     "header entry (27 bytes)\n");
+                     "header entry (27 bytes) (qhelp verify tells more)\n");
 }
 
 TEST_F(QhelpDriverTest, ShowFindsChaptersByNameOrNumber) {
@@ -161,7 +138,7 @@ TEST_F(QhelpDriverTest, ShowFindsChaptersByNameOrNumber) {
 }
 
 TEST_F(QhelpDriverTest, ShowTellsWhatItCannotShow) {
-  for (const char* chapter : {"Nope", "#0", "#6", "#99999999999"}) {
+  for (const char* chapter : {"Nope", "#6", "#99999999999"}) {
     const Outcome run = Qhelp({"show", "s.HLX", chapter});
     EXPECT_EQ(run.code, 1) << chapter;
     EXPECT_EQ(run.out, "");
