@@ -182,5 +182,65 @@ TEST_F(QhelpDriverTest, VerifyAndCheckExitOneOnProblems) {
   EXPECT_NE(run.err.find("qhelp: none.txt: cannot read: "), std::string::npos);
 }
 
+TEST_F(QhelpDriverTest, ListAndVerifyTakeSeveralFiles) {
+  memory_.SetFile("bad.HLX", memory_.FileBytes("s.HLX").substr(0, 189));
+  Outcome run = Qhelp({"verify", "s.HLX", "bad.HLX", "none.HLX", "s.HLX"});
+  EXPECT_EQ(run.code, 2);  // a file that cannot be read outweighs a damaged one
+  EXPECT_EQ(run.out.rfind("s.HLX: sound: 5 chapters, 10 line records\nbad.HLX: byte ", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("bad.HLX: damaged: "), std::string::npos);
+  EXPECT_EQ(run.out.substr(run.out.size() - 42), "s.HLX: sound: 5 chapters, 10 line records\n");
+  EXPECT_EQ(run.err, "qhelp: none.HLX: cannot read: No such file or directory\n");
+  EXPECT_EQ(Qhelp({"verify", "s.HLX", "bad.HLX"}).code, 1);
+  EXPECT_EQ(Qhelp({"verify", "s.HLX", "s.HLX"}).code, 0);
+
+  const std::string one = Qhelp({"list", "s.HLX"}).out;
+  run = Qhelp({"list", "s.HLX", "s.HLX"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, one + "\n" + one);
+}
+
+TEST_F(QhelpDriverTest, ListShowsTheStartOfUnnamedChapters) {
+  memory_.SetFile("u.HLX", CompiledHelp("\f\r\n\r\n   Name:  *  Alloc - allocate  memory and "
+                                        "tell where it lies in the machine\r\n\f\r\n\fX\r\n"));
+  const Outcome run = Qhelp({"list", "u.HLX"});
+  EXPECT_EQ(run.code, 0);
+  // Blanks run together, the text cut to 48 characters.
+  EXPECT_NE(run.out.find("    1         108           0      3  (no name) Name: * Alloc - "
+                         "allocate memory and tell wher...\n"
+                         "    2         166          58      1  (no name)\n"
+                         "    3         169          61      1  X\n"),
+            std::string::npos) << run.out;
+}
+
+// Names from outside, in messages and results, never reach the terminal
+// raw; chapter names show as the screen shows them.
+TEST_F(QhelpDriverTest, NamesAreMadeSafeForATerminal) {
+  const std::string hostile = "x\x1B]0;owned\x07.HLX";
+  const std::string shown = "x\\x1B]0;owned\\x07.HLX";
+  memory_.SetFile(hostile, CompiledHelp("\f\x1B[2J\r\nline\r\n"));
+  const std::string cleared = "\xE2\x99\x80\xE2\x86\x90[2J";  // ♀←[2J
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"list", hostile}, "file          " + shown + "\n", ""},
+      {{"list", hostile}, "  " + std::string("\xE2\x86\x90") + "[2J\n", ""},
+      {{"verify", hostile}, shown + ": sound: ", ""},
+      {{"grep", "line", hostile}, shown + ":" + std::string("\xE2\x86\x90") + "[2J: line\n", ""},
+      {{"show", hostile, "\x1B[2J"}, cleared + "\nline\n", ""},
+      {{"show", hostile, "\x1B[3J"}, "", "no chapter \"\\x1B[3J\""},
+      {{"list", "\x9B" "31m"}, "", "qhelp: \\x9B31m: cannot open: "},
+      {{"frob\x1B"}, "", "unknown command 'frob\\x1B'"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Qhelp(c.args);
+    if (!c.out.empty()) EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    if (!c.err.empty()) EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ((run.out + run.err).find('\x1B'), std::string::npos) << c.args[0];
+  }
+}
+
 }  // namespace
 }  // namespace qh

@@ -19,15 +19,21 @@ int StandardInputPlatform::Open(const char* name, int access, Handle* handle) {
       *handle = input;
       return 0;
     }
-    const int code = Hold(input);
-    beneath_.Close(input);
-    if (code != 0) return code;
+    if (int code = Hold(input)) {
+      beneath_.Close(input);
+      return code;
+    }
     held_ready_ = true;
+    held_handle_ = input;
   }
   ++opened_;
   position_ = 0;
-  *handle = kHeldHandle;
+  *handle = held_handle_;
   return 0;
+}
+
+StandardInputPlatform::~StandardInputPlatform() {
+  if (held_ready_) beneath_.Close(held_handle_);
 }
 
 int StandardInputPlatform::Hold(Handle input) {
@@ -43,7 +49,7 @@ int StandardInputPlatform::Hold(Handle input) {
 }
 
 int StandardInputPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
-  if (handle != kHeldHandle) return beneath_.Read(handle, buffer, n, got);
+  if (!IsHeld(handle)) return beneath_.Read(handle, buffer, n, got);
   if (opened_ == 0) return EBADF;
   size_t take = position_ < held_.size() ? held_.size() - position_ : 0;
   if (take > n) take = n;
@@ -55,7 +61,7 @@ int StandardInputPlatform::Read(Handle handle, void* buffer, size_t n, size_t* g
 
 int StandardInputPlatform::Seek(Handle handle, int32_t offset, int origin,
                                 uint32_t* position) {
-  if (handle != kHeldHandle) return beneath_.Seek(handle, offset, origin, position);
+  if (!IsHeld(handle)) return beneath_.Seek(handle, offset, origin, position);
   if (opened_ == 0) return EBADF;
   const int64_t base = origin == kSeekStart     ? 0
                        : origin == kSeekCurrent ? static_cast<int64_t>(position_)
@@ -68,7 +74,7 @@ int StandardInputPlatform::Seek(Handle handle, int32_t offset, int origin,
 }
 
 int StandardInputPlatform::Close(Handle handle) {
-  if (handle != kHeldHandle) return beneath_.Close(handle);
+  if (!IsHeld(handle)) return beneath_.Close(handle);
   if (opened_ == 0) return EBADF;
   --opened_;
   return 0;

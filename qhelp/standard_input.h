@@ -23,6 +23,9 @@ class StandardInputPlatform : public Platform {
  public:
   StandardInputPlatform(Platform& beneath, std::string system_name = "/dev/stdin")
       : beneath_(beneath), system_name_(std::move(system_name)) {}
+  ~StandardInputPlatform() override;
+  StandardInputPlatform(const StandardInputPlatform&) = delete;
+  StandardInputPlatform& operator=(const StandardInputPlatform&) = delete;
 
   int Open(const char* name, int access, Handle* handle) override;
   int Create(const char* name, Handle* handle) override {
@@ -37,15 +40,14 @@ class StandardInputPlatform : public Platform {
   int Delete(const char* name) override { return beneath_.Delete(name); }
   bool SameFile(const char* a, const char* b) override { return beneath_.SameFile(a, b); }
   bool SameFileAsHandle(Handle handle, const char* name) override {
-    return handle != kHeldHandle && beneath_.SameFileAsHandle(handle, name);
+    return !IsHeld(handle) && beneath_.SameFileAsHandle(handle, name);
   }
   void ConsoleWrite(std::string_view bytes) override { beneath_.ConsoleWrite(bytes); }
   void ConsoleFlush() override { beneath_.ConsoleFlush(); }
 
  private:
-  // The handle of standard input held in memory; the platform beneath
-  // gives no negative handles.
-  static constexpr Handle kHeldHandle = -2;
+  bool IsHeld(Handle handle) const { return held_ready_ && handle == held_handle_; }
+
   // What a pipe may bring: as much as a move can reach.
   static constexpr uint64_t kMaxHeld = INT32_MAX;
 
@@ -55,6 +57,9 @@ class StandardInputPlatform : public Platform {
   Platform& beneath_;
   std::string system_name_;
   bool held_ready_ = false;  // standard input is in held_
+  // The handle of the pipe, kept open once it is read, so that no other
+  // file gets its number: it stands for held_.
+  Handle held_handle_ = -1;
   std::string held_;
   uint64_t position_ = 0;  // of the held handle
   int opened_ = 0;         // open held handles
