@@ -37,10 +37,9 @@ int GrepOne(Streams& io, const std::string& file, const Matcher& matcher, bool n
   bool matched = false;
   size_t damaged = 0;
   std::string out;
-  const int code = help->ReadAll([&](const Line& line) {
+  MatchAllEnd end;
+  const int code = MatchAll(*help, matcher, [&](const Line& line) {
     if (!line.sound()) ++damaged;
-    size_t begin, end;
-    if (!matcher.Find(line.bytes, 0, &begin, &end)) return true;
     matched = true;
     out = name;
     out += ':';
@@ -54,15 +53,18 @@ int GrepOne(Streams& io, const std::string& file, const Matcher& matcher, bool n
     out += '\n';
     io.Out(out);
     return true;
-  });
+  }, 0, &end);
   if (code != 0) {
     io.Message(name + ": cannot read: " + std::strerror(code));
     return kQhelpTrouble;
   }
   if (damaged > 0)
     io.Message(name + ": " + std::to_string(damaged) +
-               (damaged == 1 ? " damaged line record was" : " damaged line records were") +
-               " searched as qunbuild writes them (qhelp verify tells more)");
+               (damaged == 1 ? " line comes" : " lines come") +
+               " from damaged line records, shown as qunbuild writes them (qhelp verify "
+               "tells more)");
+  if (end.cut_off)
+    io.Message(name + ": the file ends inside a line record (qhelp verify tells more)");
   return matched ? kQhelpOk : kQhelpProblems;
 }
 

@@ -60,7 +60,7 @@ TEST_F(GrepCommandTest, TroubleGivesTwoEvenAfterAMatch) {
             0u) << run.err;
 }
 
-TEST_F(GrepCommandTest, DamagedRecordsAreSearchedAndCounted) {
+TEST_F(GrepCommandTest, MatchesFromDamagedRecordsAreCounted) {
   // "line c" gets table number 13: still a line, but one the packer never
   // writes.
   std::string bytes = memory_.FileBytes("s.HLX");
@@ -68,11 +68,35 @@ TEST_F(GrepCommandTest, DamagedRecordsAreSearchedAndCounted) {
   ASSERT_NE(at, std::string::npos);
   bytes[at + 1] = static_cast<char>((bytes[at + 1] & 0xF0) | 13);
   memory_.SetFile("bad.HLX", bytes);
-  const Outcome run = Qhelp({"grep", "line a", "bad.HLX"});
+  Outcome run = Qhelp({"grep", "line a", "bad.HLX"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "bad.HLX:One: line a\n");
-  EXPECT_EQ(run.err, "qhelp: bad.HLX: 1 damaged line record was searched as qunbuild writes "
-                     "them (qhelp verify tells more)\n");
+  EXPECT_EQ(run.err, "");
+  // The last record, "\fTwo again", in raw form: the same line, in a record
+  // the packer never writes.
+  const std::string last = "\fTwo again";
+  std::vector<int> nibbles{0};
+  for (unsigned char c : last) nibbles.insert(nibbles.end(), {c & 15, c >> 4});
+  nibbles.push_back(0);
+  std::string raw(1, static_cast<char>(nibbles.size() / 2));
+  for (size_t i = 0; i < nibbles.size(); i += 2)
+    raw += static_cast<char>(nibbles[i] | nibbles[i + 1] << 4);
+  const std::string whole = memory_.FileBytes("s.HLX");
+  const size_t last_at = whole.rfind(CompiledHelp(last + "\r\n").substr(54));  // one chapter
+  ASSERT_NE(last_at, std::string::npos);
+  memory_.SetFile("raw.HLX", whole.substr(0, last_at) + raw);
+  run = Qhelp({"grep", "-n", "Two", "raw.HLX"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "raw.HLX:Two:1: \xE2\x99\x80Two\nraw.HLX:#5:1: \xE2\x99\x80Two again\n");
+  EXPECT_EQ(run.err, "qhelp: raw.HLX: 1 line comes from damaged line records, shown as qunbuild "
+                     "writes them (qhelp verify tells more)\n");
+  // Cut inside its last record.
+  memory_.SetFile("cut.HLX", bytes.substr(0, bytes.size() - 2));
+  run = Qhelp({"grep", "pre", "cut.HLX"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "cut.HLX:#0: pre\n");
+  EXPECT_EQ(run.err, "qhelp: cut.HLX: the file ends inside a line record (qhelp verify tells "
+                     "more)\n");
 }
 
 }  // namespace
