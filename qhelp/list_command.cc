@@ -16,7 +16,7 @@ namespace {
 // How much of an unnamed chapter's first text the table shows.
 constexpr size_t kGlimpse = 48;
 // How far into an unnamed chapter that text is looked for.
-constexpr size_t kGlimpseLines = 8;
+constexpr size_t kGlimpseLines = 64;
 
 std::string PadLeft(const std::string& text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
