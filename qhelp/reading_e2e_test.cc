@@ -181,7 +181,7 @@ TEST_F(ReadingEndToEnd, GrepFindsWhatAScanOfTheSourceFinds) {
       while (begin < source.size()) {
         size_t end = source.find("\r\n", begin);
         if (end == std::string::npos) end = source.size();
-        if (source[end - 1] == '\x1A' && end == source.size()) --end;
+        if (end == source.size() && end > begin && source[end - 1] == '\x1A') --end;
         for (size_t piece = begin; piece < end || piece == begin; piece += 254) {
           const std::string line = source.substr(piece, std::min<size_t>(254, end - piece));
           if (!line.empty() && line[0] == '\f') {

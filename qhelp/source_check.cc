@@ -7,7 +7,7 @@
 #include "compiler/line_packer.h"
 #include "compiler/qbuild_driver.h"
 #include "shared/index_entry.h"
-#include "reading/cp437.h"
+#include "qhelp/display.h"
 
 namespace qh {
 namespace {
@@ -16,7 +16,7 @@ constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kLineFeed = 10;
 constexpr int64_t kMaxRecordBytes = INT32_MAX;
 
-std::string Quoted(std::string_view text) { return "\"" + Cp437ToUtf8(text) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + DisplayText(text) + "\""; }
 
 // One line of the file as qbuild reads it: ended by CR (with or without
 // LF) or by the end of the file, delivered in pieces of at most 254.
