@@ -124,7 +124,7 @@ have zstd && echo "wall time qhelp grep -F / zstd -dc | grep -F: $(ratio "${secs
 echo
 if have strace; then
   list=$("$bin/qhelp/qhelp" list src.HLX)
-  records_at=$(awk '/^line records/ { print $4 }' <<<"$list")
+  records_at=$(awk '/^line records/ { print $5 }' <<<"$list")
   last=$(tail -n 1 <<<"$list")
   chapter=$(awk '{ print $1 }' <<<"$last"); at=$(awk '{ print $2 }' <<<"$last")
   strace -o show.strace -e trace=openat,read "$bin/qhelp/qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
