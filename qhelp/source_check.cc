@@ -218,7 +218,7 @@ int CheckSource(Platform& os, const std::string& name,
         {1, "the file has LF line ends (" + std::to_string(checker.bare_line_feeds()) +
                 " bare line feeds): qbuild needs CR LF, reads lines of up to 254 "
                 "characters across them and finds no chapter after the first; "
-                "convert it with: " + ConvertCommand(name)});
+                "convert it with: " + TerminalSafe(ConvertCommand(name))});
   }
   std::stable_sort(problems->begin(), problems->end(),
                    [](const SourceProblem& a, const SourceProblem& b) {
