@@ -1,6 +1,5 @@
 #include "qhelp/grep_command.h"
 
-#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -55,8 +54,7 @@ int GrepOne(Streams& io, const std::string& file, const Matcher& matcher, bool n
     return true;
   }, 0, &end);
   if (code != 0) {
-    io.Message(name + ": cannot read: " + std::strerror(code));
-    return kQhelpTrouble;
+    return CannotRead(io, file, code);
   }
   if (damaged > 0)
     io.Message(name + ": " + std::to_string(damaged) +

@@ -1,6 +1,5 @@
 // qhelp list: the header of each compiled help file and its table of
 // chapters.
-#include <cstring>
 #include <string>
 
 #include "qhelp/help_file_on.h"
@@ -67,8 +66,7 @@ int ListOne(Streams& io, const std::string& file) {
   const size_t n = f.chapters().size();
   size_t before = 0;
   if (int code = f.SectionLines(0, &before)) {
-    io.Message(name + ": cannot read: " + std::strerror(code));
-    return kQhelpTrouble;
+    return CannotRead(io, file, code);
   }
   io.Out("file          " + name + "\n");
   io.Out("size          " + Plural(f.size(), "byte", "bytes") + "\n");
@@ -91,8 +89,7 @@ int ListOne(Streams& io, const std::string& file) {
       std::string text;
       if (c.inside) {
         if (int code = Glimpse(f, c.number, &text)) {
-          io.Message(name + ": cannot read: " + std::strerror(code));
-          return kQhelpTrouble;
+          return CannotRead(io, file, code);
         }
       }
       shown = text.empty() ? "(no name)" : "(no name) " + text;

@@ -10,16 +10,11 @@
 #include "qhelp/verify.h"
 
 namespace qh {
-namespace {
-
-std::string Describe(int code) { return std::strerror(code); }
 
 int CannotRead(Streams& io, const std::string& file, int code) {
-  io.Message(ShownName(file) + ": cannot read: " + Describe(code));
+  io.Message(ShownName(file) + ": cannot read: " + std::strerror(code));
   return kQhelpTrouble;
 }
-
-}  // namespace
 
 void Streams::Message(std::string_view text) {
   os.ConsoleFlush();

@@ -35,6 +35,10 @@ struct Streams {
 // (1) over success (0).
 int WorseExit(int a, int b);
 
+// Tells that reading file failed with the system's error code, and returns
+// the exit code for it (2).
+int CannotRead(Streams& io, const std::string& file, int code);
+
 // Tells why a compiled help file could not be opened, and returns the exit
 // code for it: 2 when the system refused to open or read it, 1 when it
 // holds no readable index.

@@ -1,6 +1,5 @@
 // qhelp show: the lines of one chapter, or of the lines before the first
 // chapter, with every damaged line marked on standard error.
-#include <cstring>
 #include <string>
 
 #include "qhelp/display.h"
@@ -121,8 +120,7 @@ int ShowCommand(Streams& io, const CommandArgs& args) {
     return true;
   }, &end);
   if (code != 0) {
-    io.Message(name + ": cannot read: " + std::strerror(code));
-    return kQhelpTrouble;
+    return CannotRead(io, file, code);
   }
   if (end == SectionEnd::kOutside) {
     io.Message(name + ": " + SectionName(section) + " lies outside the file");
