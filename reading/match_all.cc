@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,8 +71,16 @@ class MatchRun {
   }
 
   int Run(const LineVisitor& visit, MatchAllEnd* end) {
-    for (unsigned i = 0; i < threads_ && threads_ > 1; ++i)
-      workers_.emplace_back([this] { Work(); });
+    for (unsigned i = 0; i < threads_ && threads_ > 1; ++i) {
+      // A system that gives no more threads leaves the work to those it
+      // gave, or to the calling thread alone.
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (workers_.empty()) threads_ = 1;
     const int code = Deliver(visit, end);
     {
       std::lock_guard<std::mutex> hold(mutex_);
