@@ -11,7 +11,7 @@ bool CommandArgs::Has(std::string_view name) const {
 }
 
 bool ParseCommandArgs(const std::vector<std::string>& args,
-                      const std::vector<OptionSpec>& specs, CommandArgs* parsed,
+                      const std::vector<KnownOption>& known, CommandArgs* parsed,
                       std::string* error) {
   *parsed = CommandArgs{};
   auto unknown = [error](std::string_view what) {
@@ -30,10 +30,10 @@ bool ParseCommandArgs(const std::vector<std::string>& args,
       parsed->help = true;
     } else if (arg.compare(0, 2, "--") == 0) {
       const std::string_view name = std::string_view(arg).substr(2);
-      auto spec = std::find_if(specs.begin(), specs.end(),
-                               [name](const OptionSpec& s) { return s.name == name; });
-      if (spec == specs.end()) return unknown(arg);
-      parsed->options.push_back(spec->name);
+      auto option = std::find_if(known.begin(), known.end(),
+                               [name](const KnownOption& s) { return s.name == name; });
+      if (option == known.end()) return unknown(arg);
+      parsed->options.push_back(option->name);
     } else {
       for (size_t i = 1; i < arg.size(); ++i) {
         const char letter = arg[i];
@@ -41,10 +41,10 @@ bool ParseCommandArgs(const std::vector<std::string>& args,
           parsed->help = true;
           continue;
         }
-        auto spec = std::find_if(specs.begin(), specs.end(),
-                                 [letter](const OptionSpec& s) { return s.letter == letter; });
-        if (spec == specs.end()) return unknown(std::string("-") + letter);
-        parsed->options.push_back(spec->name);
+        auto option = std::find_if(known.begin(), known.end(),
+                                 [letter](const KnownOption& s) { return s.letter == letter; });
+        if (option == known.end()) return unknown(std::string("-") + letter);
+        parsed->options.push_back(option->name);
       }
     }
   }

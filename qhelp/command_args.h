@@ -12,7 +12,7 @@
 namespace qh {
 
 // An option a command takes: a letter (0 for none) and a long name.
-struct OptionSpec {
+struct KnownOption {
   char letter;
   std::string_view name;   // without the leading "--"
   std::string_view about;  // one line for the command's help
@@ -26,10 +26,10 @@ struct CommandArgs {
   bool Has(std::string_view name) const;
 };
 
-// Sorts args into options of `specs` and operands. false with *error set
+// Sorts args into options of `known` and operands. false with *error set
 // ("unknown option '-x'") for an option the command does not take.
 bool ParseCommandArgs(const std::vector<std::string>& args,
-                      const std::vector<OptionSpec>& specs, CommandArgs* parsed,
+                      const std::vector<KnownOption>& known, CommandArgs* parsed,
                       std::string* error);
 
 }  // namespace qh

@@ -23,7 +23,7 @@ struct Command {
   std::string_view name;
   std::string_view operands;  // as the usage line shows them
   size_t least, most;         // how many operands it takes
-  std::vector<OptionSpec> options;
+  std::vector<KnownOption> options;
   std::string_view about;
   int (*run)(Streams&, const CommandArgs&);
 };
@@ -86,7 +86,7 @@ std::string CommandHelp(const Command& c) {
   std::string text = Usage(c) + std::string(c.about);
   if (c.options.empty()) return text;
   text += "\nOptions:\n";
-  for (const OptionSpec& o : c.options) {
+  for (const KnownOption& o : c.options) {
     std::string names = o.letter != 0 ? std::string("-") + o.letter + ", " : "    ";
     names += "--" + std::string(o.name);
     if (names.size() < 22) names.append(22 - names.size(), ' ');
