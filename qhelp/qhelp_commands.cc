@@ -1,8 +1,8 @@
 #include "qhelp/qhelp_commands.h"
 
-#include <cstring>
 #include <vector>
 
+#include "platform/error_codes.h"
 #include "qhelp/help_file_on.h"
 #include "qhelp/qhelp_driver.h"
 #include "qhelp/source_check.h"
@@ -12,7 +12,7 @@
 namespace qh {
 
 int CannotRead(Streams& io, const std::string& file, int code) {
-  io.Message(ShownName(file) + ": cannot read: " + std::strerror(code));
+  io.Message(ShownName(file) + ": cannot read: " + ErrorText(code));
   return kQhelpTrouble;
 }
 
@@ -26,9 +26,14 @@ void Streams::Message(std::string_view text) {
 
 int WorseExit(int a, int b) { return a > b ? a : b; }
 
+std::string Counted(size_t n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 int OpenFailure(Streams& io, const std::string& file, const OpenError& error) {
   if (error.kind == OpenError::Kind::kSystem) {
-    io.Message(ShownName(file) + ": cannot open: " + error.message);
+    io.Message(ShownName(file) + (error.reading ? ": cannot read: " : ": cannot open: ") +
+               error.message);
     return kQhelpTrouble;
   }
   io.Message(ShownName(file) + ": " + error.message + " (qhelp verify tells more)");
@@ -56,12 +61,11 @@ int VerifyOne(Streams& io, const std::string& file) {
   if (code != 0) return CannotRead(io, file, code);
   const size_t total = result.problems.size() + result.more_record_problems;
   if (total > 0) {
-    io.Out(name + ": damaged: " + std::to_string(total) +
-           (total == 1 ? " problem\n" : " problems\n"));
+    io.Out(name + ": damaged: " + Counted(total, "problem") + "\n");
     return kQhelpProblems;
   }
-  io.Out(name + ": sound: " + std::to_string(result.chapters) + " chapters, " +
-         std::to_string(result.records) + " line records\n");
+  io.Out(name + ": sound: " + Counted(result.chapters, "chapter") + ", " +
+         Counted(result.records, "line record") + "\n");
   return kQhelpOk;
 }
 

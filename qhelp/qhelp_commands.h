@@ -31,6 +31,9 @@ struct Streams {
   }
 };
 
+// "1 chapter", "2 chapters".
+std::string Counted(size_t n, const std::string& thing);
+
 // Of two exit codes, the one that tells more: trouble (2) over problems
 // (1) over success (0).
 int WorseExit(int a, int b);

@@ -5,6 +5,7 @@
 #include "qhelp/command_args.h"
 #include "qhelp/display.h"
 #include "qhelp/grep_command.h"
+#include "qhelp/html_command.h"
 #include "qhelp/qhelp_commands.h"
 #include "qhelp/standard_input.h"
 
@@ -25,6 +26,8 @@ struct Command {
   size_t least, most;         // how many operands it takes
   std::vector<KnownOption> options;
   std::string_view about;
+  // Runs the command once its arguments are sorted; nullptr for a command
+  // that sorts its own (html).
   int (*run)(Streams&, const CommandArgs&);
 };
 
@@ -68,6 +71,14 @@ const Command kCommands[] = {
      "what qbuild would split, lose or misplace, and any limit it passes. Exit\n"
      "status 0 when nothing was found, 1 when something was.\n",
      RunCheck},
+    {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1, 1, {},
+     "Publishes a compiled help file as a static web site in DIR: index.html with\n"
+     "the table of chapters (and a search box), and one page N.html per chapter,\n"
+     "its words that name chapters linked. --single writes one page, --markdown\n"
+     "Markdown pages. DIR is replaced only when every page is written; one that\n"
+     "is not empty is refused without --force. Exit status 1 for a damaged file\n"
+     "(the damage is marked on the pages).\n",
+     nullptr},
 };
 
 constexpr std::string_view kExitStatus =
@@ -82,7 +93,7 @@ std::string Usage(const Command& c) {
   return "Usage: qhelp " + std::string(c.name) + " " + std::string(c.operands) + "\n";
 }
 
-std::string CommandHelp(const Command& c) {
+std::string HelpOf(const Command& c) {
   std::string text = Usage(c) + std::string(c.about);
   if (c.options.empty()) return text;
   text += "\nOptions:\n";
@@ -120,13 +131,17 @@ int UsageError(Streams& io, const std::string& message, std::string_view usage) 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& args) {
+  if (c.run == nullptr)
+    return HtmlCommand(io, args, {HelpOf(c), [&](const std::string& m) {
+                                    return UsageError(io, m, Usage(c));
+                                  }});
   CommandArgs parsed;
   std::string error;
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (!ParseCommandArgs(rest, c.options, &parsed, &error))
     return UsageError(io, std::string(c.name) + ": " + error, Usage(c));
   if (parsed.help) {
-    io.Out(CommandHelp(c));
+    io.Out(HelpOf(c));
     return kQhelpOk;
   }
   const size_t n = parsed.operands.size();

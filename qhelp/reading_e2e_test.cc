@@ -12,36 +12,26 @@
 #include <thread>
 #include <vector>
 
-#include "tests/run_process.h"
-#include "tests/run_program.h"
+#include "tests/e2e_support.h"
 
-namespace qh {
+namespace qh::test {
 namespace {
 
-const std::string kQhelp = QH_QHELP;
-const std::string kQbuild = QH_QBUILD;
-const std::string kQunbuild = QH_QUNBUILD;
-
-class ReadingEndToEnd : public ::testing::Test {
+class ReadingEndToEnd : public E2eTest {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
-    ASSERT_FALSE(dir_.empty());
-    WriteFile(dir_ + "/tools.txt", ReadFile(QH_SOURCE_DIR "/examples/tools.txt"));
-    ASSERT_EQ(RunProcess(kQbuild, {"tools.txt"}, dir_).code, 0);
-    compiled_ = ReadFile(dir_ + "/tools.HLX");
+    Put("tools.txt", ReadFile(kExamplesDir + "/tools.txt").value_or(""));
+    ASSERT_EQ(Qbuild({"tools.txt"}).exit_code, 0);
+    compiled_ = Get("tools.HLX");
   }
-  void TearDown() override { RemoveTree(dir_); }
 
-  test::RunResult Qhelp(const std::vector<std::string>& args,
-                        std::optional<std::string> input = std::nullopt) {
-    test::RunOptions options;
-    options.cwd = dir_;
+  // qhelp with input on standard input through a pipe.
+  RunResult QhelpFed(const std::vector<std::string>& args, std::string input) {
+    RunOptions options;
     options.stdin_bytes = std::move(input);
-    return test::RunProgram(kQhelp, args, options);
+    return Qhelp(args, options);
   }
 
-  std::string dir_;
   std::string compiled_;
 };
 
@@ -58,20 +48,20 @@ TEST_F(ReadingEndToEnd, DamagedChapterIsShownMarkedAndExitsOne) {
   size_t at = Get32(bad, 0 + 21) + Get32(bad, 81 + 21);
   for (int skip = 0; skip < 2; ++skip) at += 1 + static_cast<uint8_t>(bad[at]);
   bad[at + 1] = static_cast<char>(bad[at + 1] | 0x0F);
-  WriteFile(dir_ + "/flip.HLX", bad);
+  Put("flip.HLX", bad);
 
-  const test::RunResult verify = Qhelp({"verify", "flip.HLX"});
+  const RunResult verify = Qhelp({"verify", "flip.HLX"});
   EXPECT_EQ(verify.exit_code, 1);
   EXPECT_NE(verify.out.find("flip.HLX: byte " + std::to_string(at) + ": line record "),
             std::string::npos) << verify.out;
 
-  const test::RunResult show = Qhelp({"show", "--raw", "flip.HLX", "qunbuild"});
+  const RunResult show = Qhelp({"show", "--raw", "flip.HLX", "qunbuild"});
   EXPECT_EQ(show.exit_code, 1);
   EXPECT_EQ(show.err, "qhelp: flip.HLX: byte " + std::to_string(at) +
                           ": line 3 of chapter #3: table number 15 (the packer writes 0 to 11)\n");
   // The lines are what qunbuild writes for them.
-  ASSERT_EQ(RunProcess(kQunbuild, {"flip.HLX", "flip.txt"}, dir_).code, 0);
-  const std::string text = ReadFile(dir_ + "/flip.txt");
+  ASSERT_EQ(Qunbuild({"flip.HLX", "flip.txt"}).exit_code, 0);
+  const std::string text = Get("flip.txt");
   const size_t from = text.find("\fqunbuild");
   EXPECT_EQ(show.out, text.substr(from, text.find("\fFormat") - from));
   // The chapters around it are whole.
@@ -104,23 +94,23 @@ TEST_F(ReadingEndToEnd, EachLookupRule) {
        "qhelp: tools.HLX: no chapter \"#9\" (5 chapters; qhelp list shows them)\n"},
   };
   for (const Case& c : cases) {
-    const test::RunResult run = Qhelp(c.args);
+    const RunResult run = Qhelp(c.args);
     EXPECT_EQ(run.exit_code, c.code) << c.args.back();
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')).substr(0, c.first_line.size()),
               c.first_line) << c.args.back();
     EXPECT_EQ(run.err, c.message) << c.args.back();
   }
   // A file without chapters shows all its lines.
-  WriteFile(dir_ + "/plain.txt", "one\r\ntwo\r\n");
-  ASSERT_EQ(RunProcess(kQbuild, {"plain.txt"}, dir_).code, 0);
-  const test::RunResult plain = Qhelp({"show", "plain.HLX"});
+  Put("plain.txt", "one\r\ntwo\r\n");
+  ASSERT_EQ(Qbuild({"plain.txt"}).exit_code, 0);
+  const RunResult plain = Qhelp({"show", "plain.HLX"});
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(plain.out, "one\ntwo\n");
 }
 
 TEST_F(ReadingEndToEnd, SeveralFilesAndStandardInputFromAPipe) {
-  WriteFile(dir_ + "/cut.HLX", compiled_.substr(0, compiled_.size() - 3));
-  const test::RunResult verify = Qhelp({"verify", "tools.HLX", "-", "cut.HLX"}, compiled_);
+  Put("cut.HLX", compiled_.substr(0, compiled_.size() - 3));
+  const RunResult verify = QhelpFed({"verify", "tools.HLX", "-", "cut.HLX"}, compiled_);
   EXPECT_EQ(verify.exit_code, 1);
   EXPECT_NE(verify.out.find("tools.HLX: sound: 5 chapters, 65 line records\n"
                             "(standard input): sound: 5 chapters, 65 line records\n"
@@ -128,29 +118,24 @@ TEST_F(ReadingEndToEnd, SeveralFilesAndStandardInputFromAPipe) {
             std::string::npos) << verify.out;
   EXPECT_NE(verify.out.find("cut.HLX: damaged: "), std::string::npos);
 
-  const test::RunResult named = Qhelp({"list", "tools.HLX"});
-  const test::RunResult piped = Qhelp({"list", "-"}, compiled_);
+  const RunResult named = Qhelp({"list", "tools.HLX"});
+  const RunResult piped = QhelpFed({"list", "-"}, compiled_);
   EXPECT_EQ(piped.exit_code, 0) << piped.err;
   EXPECT_EQ(piped.out, "file          (standard input)" + named.out.substr(named.out.find('\n')));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"show", "-", "Limits"}, {"grep", "-n", "qbuild", "-"},
         {"check", "-"}}) {
-    const std::string input = args[0] == "check" ? ReadFile(dir_ + "/tools.txt") : compiled_;
-    const test::RunResult run = Qhelp(args, input);
+    const std::string input = args[0] == "check" ? Get("tools.txt") : compiled_;
+    const RunResult run = QhelpFed(args, input);
     EXPECT_EQ(run.exit_code, 0) << args[0] << ": " << run.err;
     EXPECT_EQ(run.err.find("Illegal seek"), std::string::npos);
     EXPECT_GT(run.out.size(), 20u) << args[0];
   }
   // A file on standard input is read where it lies.
-  const test::RunResult redirected =
-      test::RunProgram("/bin/sh", {"-c", "'" + kQhelp + "' list - < tools.HLX"}, [&] {
-        test::RunOptions o;
-        o.cwd = dir_;
-        return o;
-      }());
+  const RunResult redirected = Run("/bin/sh", {"-c", "'" + kQhelp + "' list - < tools.HLX"});
   EXPECT_EQ(redirected.out, piped.out);
   // A pipe that brings no help file.
-  const test::RunResult empty = Qhelp({"list", "-"}, "");
+  const RunResult empty = QhelpFed({"list", "-"}, "");
   EXPECT_EQ(empty.exit_code, 1);
   EXPECT_EQ(empty.err, "qhelp: (standard input): not a compiled help file: 0 bytes, shorter "
                        "than its header entry (27 bytes) (qhelp verify tells more)\n");
@@ -164,12 +149,12 @@ TEST_F(ReadingEndToEnd, GrepFindsWhatAScanOfTheSourceFinds) {
   if (corpus == nullptr || *corpus == 0) GTEST_SKIP() << "QH_CORPUS_DIR is not set";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    const std::string source = ReadFile(entry.path().string());
+    const std::string source = ReadFile(entry.path().string()).value_or("");
     // qbuild reads CR LF lines; the files with LF line ends are one long line to it.
     if (source.find("\r\n") == std::string::npos) continue;
     ++files;
-    WriteFile(dir_ + "/c.txt", source);
-    ASSERT_EQ(RunProcess(kQbuild, {"c.txt"}, dir_).code, 0) << entry.path();
+    Put("c.txt", source);
+    ASSERT_EQ(Qbuild({"c.txt"}).exit_code, 0) << entry.path();
     for (const std::string pattern : {"the", "Error", "MS-DOS", "no such string here"}) {
       // The lines as qbuild makes them: CR LF ends a line, a longer one is
       // cut every 254 characters, and a chapter line names its chapter.
@@ -202,7 +187,7 @@ TEST_F(ReadingEndToEnd, GrepFindsWhatAScanOfTheSourceFinds) {
         }
         begin = end + 2;
       }
-      const test::RunResult grep = Qhelp({"grep", "-F", "-n", pattern, "c.HLX"});
+      const RunResult grep = Qhelp({"grep", "-F", "-n", pattern, "c.HLX"});
       EXPECT_EQ(grep.exit_code, expected.empty() ? 1 : 0) << entry.path() << " " << pattern;
       // Lines that are not plain ASCII are compared by their place only.
       std::string got;
@@ -227,22 +212,22 @@ class PagerInATerminal : public ReadingEndToEnd {
  protected:
   void SetUp() override {
     ReadingEndToEnd::SetUp();
-    if (RunProcess("/bin/sh", {"-c", "command -v tmux && command -v less"}).code != 0)
+    if (RunProgram("/bin/sh", {"-c", "command -v tmux && command -v less"}).exit_code != 0)
       GTEST_SKIP() << "tmux or less is not installed";
     socket_ = "qhelp-pager-" + std::to_string(getpid());
     std::string big = "\fBig\r\n";
     for (int i = 1; i <= 100; ++i) big += "line " + std::to_string(i) + " of the big chapter\r\n";
-    WriteFile(dir_ + "/big.txt", big);
-    ASSERT_EQ(RunProcess(kQbuild, {"big.txt"}, dir_).code, 0);
+    Put("big.txt", big);
+    ASSERT_EQ(Qbuild({"big.txt"}).exit_code, 0);
   }
   void TearDown() override {
     if (!socket_.empty()) Tmux({"kill-server"});
     ReadingEndToEnd::TearDown();
   }
 
-  test::RunResult Tmux(std::vector<std::string> args) {
+  RunResult Tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"-L", socket_});
-    return test::RunProgram("/usr/bin/env", [&] {
+    return RunProgram("/usr/bin/env", [&] {
       std::vector<std::string> all{"tmux"};
       all.insert(all.end(), args.begin(), args.end());
       return all;
@@ -307,4 +292,4 @@ TEST_F(PagerInATerminal, PagerFromTheEnvironmentAndNoPager) {
 }
 
 }  // namespace
-}  // namespace qh
+}  // namespace qh::test

@@ -7,7 +7,10 @@
 #define QH_QHELP_STANDARD_INPUT_H_
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,7 +21,9 @@ inline constexpr char kStandardInputName[] = "-";
 
 // Stands in front of a Platform and serves the name "-" as standard input,
 // which it opens under the name given (the system's "/dev/stdin"). Every
-// other name and call goes to the platform beneath unchanged.
+// other name and call goes to the platform beneath unchanged. Standard
+// input held in memory may be open several times at once, each open with
+// a position of its own, and read from several threads.
 class StandardInputPlatform : public Platform {
  public:
   StandardInputPlatform(Platform& beneath, std::string system_name = "/dev/stdin")
@@ -38,15 +43,25 @@ class StandardInputPlatform : public Platform {
   int Seek(Handle handle, int32_t offset, int origin, uint32_t* position) override;
   int Close(Handle handle) override;
   int Delete(const char* name) override { return beneath_.Delete(name); }
-  bool SameFile(const char* a, const char* b) override { return beneath_.SameFile(a, b); }
   bool SameFileAsHandle(Handle handle, const char* name) override {
     return !IsHeld(handle) && beneath_.SameFileAsHandle(handle, name);
   }
+  int Lookup(const char* name, EntryKind* kind) override { return beneath_.Lookup(name, kind); }
+  int ListFolder(const char* name, std::vector<std::string>* names) override {
+    return beneath_.ListFolder(name, names);
+  }
+  int MakeFolder(const char* name) override { return beneath_.MakeFolder(name); }
+  int CreateNew(const char* name, Handle* handle) override {
+    return beneath_.CreateNew(name, handle);
+  }
+  int Rename(const char* from, const char* to) override { return beneath_.Rename(from, to); }
+  int Exchange(const char* a, const char* b) override { return beneath_.Exchange(a, b); }
+  int RemoveTree(const char* name) override { return beneath_.RemoveTree(name); }
   void ConsoleWrite(std::string_view bytes) override { beneath_.ConsoleWrite(bytes); }
   void ConsoleFlush() override { beneath_.ConsoleFlush(); }
 
  private:
-  bool IsHeld(Handle handle) const { return held_ready_ && handle == held_handle_; }
+  bool IsHeld(Handle handle);
 
   // What a pipe may bring: as much as a move can reach.
   static constexpr uint64_t kMaxHeld = INT32_MAX;
@@ -56,13 +71,13 @@ class StandardInputPlatform : public Platform {
 
   Platform& beneath_;
   std::string system_name_;
+  std::mutex mutex_;
   bool held_ready_ = false;  // standard input is in held_
-  // The handle of the pipe, kept open once it is read, so that no other
-  // file gets its number: it stands for held_.
-  Handle held_handle_ = -1;
   std::string held_;
-  uint64_t position_ = 0;  // of the held handle
-  int opened_ = 0;         // open held handles
+  // Each open of the held input is a handle of standard input opened
+  // beneath and never read, so that no other file gets its number; with
+  // the position of that open.
+  std::map<Handle, uint64_t> held_opens_;
 };
 
 // How a file name shows in messages and results: "(standard input)" for

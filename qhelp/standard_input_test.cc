@@ -65,7 +65,8 @@ TEST_F(StandardInputTest, APipeIsReadOnceForEveryUse) {
   EXPECT_EQ(run.out, "(standard input): sound: 5 chapters, 10 line records\n"
                      "(standard input): sound: 5 chapters, 10 line records\n"
                      "s.HLX: sound: 5 chapters, 10 line records\n");
-  EXPECT_EQ(pipe.Calls(FakeOp::kOpen, "/dev/stdin"), 1);
+  // Its bytes came once: one read with them, one at the end.
+  EXPECT_EQ(pipe.Calls(FakeOp::kRead, "/dev/stdin"), 2);
 }
 
 TEST_F(StandardInputTest, APipeThatFailsIsReported) {
@@ -78,6 +79,35 @@ TEST_F(StandardInputTest, APipeThatFailsIsReported) {
   EXPECT_EQ(run.err, "qhelp: (standard input): cannot open: Input/output error\n");
   // Nothing that cannot move is ever reported as such.
   EXPECT_EQ(run.err.find("Illegal seek"), std::string::npos);
+}
+
+// Each open of a held pipe reads from its own position.
+TEST(StandardInputPlatformTest, OpensOfAPipeAreApart) {
+  MemoryPlatform memory;
+  memory.SetFile("/dev/stdin", "abcdef");
+  FaultPlatform pipe(memory);
+  pipe.AddFault({FakeOp::kSeek, 1, true, ESPIPE, -1, "/dev/stdin"});
+  StandardInputPlatform files(pipe);
+  Handle a, b;
+  ASSERT_EQ(files.Open("-", kAccessRead, &a), 0);
+  ASSERT_EQ(files.Open("-", kAccessRead, &b), 0);
+  EXPECT_NE(a, b);
+  char bytes[4] = {};
+  size_t got = 0;
+  uint32_t at = 0;
+  EXPECT_EQ(files.Read(a, bytes, 2, &got), 0);
+  EXPECT_EQ(std::string(bytes, got), "ab");
+  EXPECT_EQ(files.Seek(b, 3, kSeekStart, &at), 0);
+  EXPECT_EQ(files.Read(b, bytes, 4, &got), 0);
+  EXPECT_EQ(std::string(bytes, got), "def");
+  EXPECT_EQ(files.Read(a, bytes, 2, &got), 0);
+  EXPECT_EQ(std::string(bytes, got), "cd");
+  EXPECT_EQ(files.Close(a), 0);
+  EXPECT_EQ(files.Read(b, bytes, 4, &got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(files.Close(b), 0);
+  EXPECT_EQ(memory.open_handles(), 0u);
+  EXPECT_EQ(files.Open("-", kAccessWrite, &a), EACCES);
 }
 
 TEST(ShownNameTest, NamesAreMadeSafeForATerminal) {

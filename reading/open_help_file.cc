@@ -19,10 +19,12 @@ bool HelpFileImpl::Open(const std::string& path, OpenError* error) {
     return false;
   };
   if (int code = reader_.Open(path))
-    return fail(OpenError::Kind::kSystem, code, std::strerror(code));
+    return fail(OpenError::Kind::kSystem, code, ErrorText(code));
   IndexState state;
-  if (int code = ReadHelpIndex(reader_, &index_, &state))
-    return fail(OpenError::Kind::kSystem, code, std::strerror(code));
+  if (int code = ReadHelpIndex(reader_, &index_, &state)) {
+    error->reading = true;
+    return fail(OpenError::Kind::kSystem, code, ErrorText(code));
+  }
   error->size = reader_.size();
   error->tagged = index_.header.title() == kFormatTag;
   if (state == IndexState::kTooShort)

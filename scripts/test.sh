@@ -5,12 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh  # the -dev packages the build needs, when missing
 jobs=$(nproc)
-# Real text files for the tests that use them: the corpus that lies beside
-# the clone, unless QH_CORPUS_DIR names another.
-if [[ -z ${QH_CORPUS_DIR:-} && -d ../shared/corpus ]]; then
-  QH_CORPUS_DIR=$(cd ../shared/corpus && pwd)
-  export QH_CORPUS_DIR
-fi
 
 run_suite() {
   local dir=$1; shift
