@@ -7,7 +7,7 @@
 #include "compiler/line_packer.h"
 #include "compiler/qbuild_driver.h"
 #include "shared/index_entry.h"
-#include "reading/cp437.h"
+#include "qhelp/display.h"
 
 namespace qh {
 namespace {
@@ -16,7 +16,7 @@ constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kLineFeed = 10;
 constexpr int64_t kMaxRecordBytes = INT32_MAX;
 
-std::string Quoted(std::string_view text) { return "\"" + Cp437ToUtf8(text) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + DisplayText(text) + "\""; }
 
 // One line of the file as qbuild reads it: ended by CR (with or without
 // LF) or by the end of the file, delivered in pieces of at most 254.
@@ -218,7 +218,7 @@ int CheckSource(Platform& os, const std::string& name,
         {1, "the file has LF line ends (" + std::to_string(checker.bare_line_feeds()) +
                 " bare line feeds): qbuild needs CR LF, reads lines of up to 254 "
                 "characters across them and finds no chapter after the first; "
-                "convert it with: " + ConvertCommand(name)});
+                "convert it with: " + TerminalSafe(ConvertCommand(name))});
   }
   std::stable_sort(problems->begin(), problems->end(),
                    [](const SourceProblem& a, const SourceProblem& b) {

@@ -26,3 +26,7 @@ echo "\$ qhelp list tools.HLX"
 ../$bin/qhelp/qhelp list tools.HLX
 echo "\$ qhelp verify tools.HLX"
 ../$bin/qhelp/qhelp verify tools.HLX
+echo "\$ qhelp show --no-pager tools.HLX limits"
+../$bin/qhelp/qhelp show --no-pager tools.HLX limits
+echo "\$ qhelp grep -n -i nibble tools.HLX"
+../$bin/qhelp/qhelp grep -n -i nibble tools.HLX
