@@ -4,7 +4,7 @@
 
 #include "fault/hostile_files.h"
 #include "platform/fake_platform.h"
-#include "reading/verify.h"
+#include "qhelp/verify.h"
 
 namespace qh {
 namespace {

@@ -20,7 +20,7 @@
 #include "fault/hostile_files.h"
 #include "platform/fake_platform.h"
 #include "platform/record_file.h"
-#include "reading/verify.h"
+#include "qhelp/verify.h"
 #include "shared/index_entry.h"
 #include "tests/buffile_model.h"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the fault sweeps and the fuzzers use,
 # where they are missing: strace, valgrind, util-linux (prlimit, unshare,
-# setpriv) and clang (libFuzzer). Never fails: without a package the tests
+# setpriv) and clang (libFuzzer); and tmux and less, the terminal and the
+# pager of qhelp's pager test. Never fails: without a package the tests
 # that need it skip with a message.
 missing=()
 command -v strace >/dev/null || missing+=(strace)
@@ -9,6 +10,8 @@ command -v valgrind >/dev/null || missing+=(valgrind)
 command -v prlimit >/dev/null && command -v unshare >/dev/null &&
   command -v setpriv >/dev/null || missing+=(util-linux)
 command -v clang++ >/dev/null || missing+=(clang)
+command -v tmux >/dev/null || missing+=(tmux)
+command -v less >/dev/null || missing+=(less)
 ((${#missing[@]})) || exit 0
 
 sudo=()

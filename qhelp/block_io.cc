@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "qhelp/display.h"
+
 namespace qh {
 namespace {
 
@@ -11,8 +13,8 @@ constexpr char kStandardInputPath[] = "/dev/stdin";
 
 }  // namespace
 
-std::string DisplayName(const std::string& operand) {
-  return operand == kStandardStream ? "(standard input)" : operand;
+std::string ShownOutput(const std::string& operand) {
+  return operand == kStandardStream ? "(standard output)" : TerminalSafe(operand);
 }
 
 FileBytes::~FileBytes() {

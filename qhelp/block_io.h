@@ -10,16 +10,18 @@
 
 #include "compiler/source_lines.h"
 #include "platform/platform.h"
+#include "qhelp/standard_input.h"
 
 namespace qh {
 
 inline constexpr size_t kBlockSize = 256 * 1024;
 
 // The operand that names standard input (or standard output).
-inline constexpr std::string_view kStandardStream = "-";
+inline constexpr std::string_view kStandardStream = kStandardInputName;
 
-// How a file or standard input is named in messages.
-std::string DisplayName(const std::string& operand);
+// How an output is named in messages: "(standard output)" for "-",
+// otherwise the name made safe for a terminal (inputs: ShownName).
+std::string ShownOutput(const std::string& operand);
 
 // The bytes of a file, or of standard input for "-", in stretches of one
 // block.

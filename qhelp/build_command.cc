@@ -12,6 +12,7 @@
 #include "qhelp/edit_commands.h"
 #include "qhelp/output_file.h"
 #include "qhelp/qhelp_driver.h"
+#include "qhelp/command_message.h"
 #include "qhelp/text_conversion.h"
 
 namespace qh {
@@ -19,10 +20,6 @@ namespace {
 
 constexpr std::string_view kCommand = "build";
 
-constexpr OptionDef kOptions[] = {
-    {'o', "output", true}, {'f', "force", false}, {0, "utf8", false},
-    {'v', "verbose", false}, kTranslitOption, kChapterAtOption,
-};
 
 // Entries into memory (at most 2427 of 27 bytes), records into the scratch
 // file.
@@ -81,7 +78,7 @@ class Build {
  public:
   Build(Streams& io, const CommandArgs& args, std::string source, std::string output)
       : io_(io), args_(args), source_(std::move(source)), output_(std::move(output)),
-        name_(DisplayName(source_)) {}
+        name_(ShownName(source_)), shown_output_(ShownOutput(output_)) {}
 
   int Run();
 
@@ -90,9 +87,9 @@ class Build {
     CommandMessage(io_, kCommand, who + ": " + text);
     return code;
   }
-  int Refused(OutputRefusal refusal) { return Say(output_, RefusalText(refusal), kQhelpTrouble); }
+  int Refused(OutputRefusal refusal) { return Say(shown_output_, RefusalText(refusal), kQhelpTrouble); }
   std::string NothingWritten() const {
-    return output_ == kStandardStream ? "" : "; " + output_ + " not written";
+    return output_ == kStandardStream ? "" : "; " + shown_output_ + " not written";
   }
   // Compiles into the scratch file, then writes the output.
   int Compile(SourceBytes& bytes, Handle scratch);
@@ -103,6 +100,7 @@ class Build {
   const std::string source_;
   const std::string output_;
   const std::string name_;  // the source as messages show it
+  const std::string shown_output_;
   Conversion conversion_;
   std::unique_ptr<ConversionMessages> conversion_messages_;
   std::unique_ptr<Utf8ToHelpSource> converter_;
@@ -130,7 +128,7 @@ int Build::Run() {
   std::string scratch_name;
   Handle scratch = -1;
   if (int code = CreateTempBeside(io_.os, ScratchBeside(output_), &scratch_name, &scratch))
-    return Say(output_, "cannot create a scratch file beside it: " + Describe(code),
+    return Say(shown_output_, "cannot create a scratch file beside it: " + Describe(code),
                kQhelpTrouble);
   // Nameless from now on: the system removes it when it is closed, or when
   // the run ends however it ends.
@@ -149,7 +147,7 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   if (status.stop == CompileStop::kReadFailed)
     return Say(name_, "cannot read: " + Describe(status.code) + NothingWritten(), kQhelpTrouble);
   if (status.stop == CompileStop::kRecordWriteFailed)
-    return Say(output_, "cannot write the scratch file: " + Describe(status.code) +
+    return Say(shown_output_, "cannot write the scratch file: " + Describe(status.code) +
                             NothingWritten(), kQhelpTrouble);
   if (!status.ok())
     return Say(name_ + ":" + std::to_string(status.editor_line),
@@ -158,7 +156,7 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
     return Say(name_, ErrorsSummary(*converter_, *conversion_messages_) + NothingWritten(),
                kQhelpProblems);
   if (int code = records.Flush())
-    return Say(output_, "cannot write the scratch file: " + Describe(code) + NothingWritten(),
+    return Say(shown_output_, "cannot write the scratch file: " + Describe(code) + NothingWritten(),
                kQhelpTrouble);
 
   // The header takes the placeholder's place at the head of the index.
@@ -169,12 +167,12 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
 
   OutputFile out(io_, output_);
   if (int code = out.Open())
-    return Say(output_, "cannot create a temporary file beside it: " + Describe(code),
+    return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
                kQhelpTrouble);
   int code = out.Write(index.data(), index.size());
   if (code == 0) code = CopyRecords(io_.os, scratch, records.count(), out);
   if (code == 0) code = out.Commit(args_.Has("force"));
-  if (code != 0) return Say(output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
+  if (code != 0) return Say(shown_output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   if (args_.Has("verbose")) Statistics(compiler.statistics(), out.count());
   return kQhelpOk;
 }
@@ -192,7 +190,7 @@ void Build::Statistics(const CompileStatistics& stats, uint64_t written) {
     if (conversion_.options.chapter_at)
       text += ", " + std::to_string(converter_->chapters_made()) + " chapter lines made";
   }
-  Say(name_, text + " -> " + (output_ == kStandardStream ? "(standard output)" : output_), 0);
+  Say(name_, text + " -> " + shown_output_, 0);
 }
 
 }  // namespace
@@ -210,17 +208,8 @@ std::string DefaultCompiledName(const std::string& source) {
   return ReplaceExtension(source, ".HLX");
 }
 
-int BuildCommand(Streams& io, const std::vector<std::string>& words, const std::string& usage) {
-  CommandArgs args;
-  int exit = 0;
-  if (!StartCommand(io, kCommand, words, kOptions, 1, "SOURCE", usage, &args, &exit)) return exit;
+int BuildCommand(Streams& io, const CommandArgs& args) {
   const std::string& source = args.operands[0];
-  if (!args.Has("utf8") && (args.Has(kTranslitOption.long_name) ||
-                            args.Has(kChapterAtOption.long_name)))
-    return UsageError(io, "build: --translit and --chapter-at go with --utf8", usage);
-  if (source == kStandardStream && !args.Has("output"))
-    return UsageError(io, "build: reading standard input: name the output with -o FILE "
-                          "(or -o - for standard output)", usage);
   const std::string output = args.Value("output", DefaultCompiledName(source));
   Build build(io, args, source, output);
   return build.Run();

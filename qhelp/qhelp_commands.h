@@ -1,33 +1,64 @@
-// The four commands of qhelp, once their arguments are known. Each returns
-// qhelp's exit code (see qhelp_driver.h).
+// The commands of qhelp that read compiled help files and help sources,
+// once their arguments are known. Each returns qhelp's exit code (see
+// qhelp_driver.h).
 #ifndef QH_QHELP_QHELP_COMMANDS_H_
 #define QH_QHELP_QHELP_COMMANDS_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "qhelp/command_args.h"
+#include "qhelp/help_file.h"
+#include "qhelp/pager.h"
 
 namespace qh {
 
 // Results go to the console of os, messages to the console of errors.
+// Files are read through os, where "-" is standard input.
 struct Streams {
   Platform& os;
   Platform& errors;
+  Pager* pager = nullptr;  // none: results are never paged
 
   void Out(std::string_view text) { os.ConsoleWrite(text); }
   // A message line "qhelp: TEXT". Results written so far come first.
   void Message(std::string_view text);
+  // From here on the results may go through the pager.
+  void Page() {
+    if (pager != nullptr) pager->Start();
+  }
 };
 
-// The header and the table of chapters.
-int ListCommand(Streams& io, const std::string& file);
-// The lines of one chapter, chosen by name or as "#N"; raw gives the exact
-// bytes with CR LF, otherwise UTF-8 with LF.
-int ShowCommand(Streams& io, const std::string& file, const std::string& chapter,
-                bool raw);
-// Every problem of a compiled help file, "FILE: byte N: message".
-int VerifyCommand(Streams& io, const std::string& file);
+// "1 chapter", "2 chapters".
+std::string Counted(size_t n, const std::string& thing);
+
+// Of two exit codes, the one that tells more: trouble (2) over problems
+// (1) over success (0).
+int WorseExit(int a, int b);
+
+// Tells that reading file failed with the system's error code, and returns
+// the exit code for it (2).
+int CannotRead(Streams& io, const std::string& file, int code);
+
+// Tells why a compiled help file could not be opened, and returns the exit
+// code for it: 2 when the system refused to open or read it, 1 when it
+// holds no readable index.
+int OpenFailure(Streams& io, const std::string& file, const OpenError& error);
+
+// Opens a compiled help file for a command. nullptr after a message that
+// names the file, with *exit set: 2 when the system refused to open or
+// read it, 1 when it holds no readable index.
+std::unique_ptr<HelpFile> OpenForCommand(Streams& io, const std::string& file, int* exit);
+
+// The header and the table of chapters of each file.
+int ListCommand(Streams& io, const CommandArgs& args);
+// The lines of one chapter of a file (see the command's help), through the
+// pager unless --no-pager.
+int ShowCommand(Streams& io, const CommandArgs& args);
+// Every problem of each compiled help file, "FILE: byte N: message".
+int VerifyCommand(Streams& io, const CommandArgs& args);
 // Every problem of a help source, "SOURCE:LINE: message".
 int CheckCommand(Streams& io, const std::string& source);
 

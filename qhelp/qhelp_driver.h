@@ -1,5 +1,5 @@
-// qhelp, the companion tool of qbuild and qunbuild: lists, shows and
-// verifies compiled help files and checks help sources, for today's
+// qhelp, the companion tool of qbuild and qunbuild: lists, shows, searches
+// and verifies compiled help files and checks help sources, for today's
 // terminals (UTF-8, LF line ends, results on standard output, messages on
 // standard error).
 #ifndef QH_QHELP_QHELP_DRIVER_H_
@@ -9,18 +9,21 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "qhelp/pager.h"
 
 namespace qh {
 
 inline constexpr int kQhelpOk = 0;
-inline constexpr int kQhelpProblems = 1;  // found problems, no such chapter
+inline constexpr int kQhelpProblems = 1;  // found problems, no such chapter, no match
 inline constexpr int kQhelpTrouble = 2;   // usage error, a file unreadable
 
 // Runs qhelp on the arguments (without the program's name) and returns its
 // exit code. Files and results go through os (its console is standard
-// output); messages go to the console of errors, of which nothing else is
-// used.
-int RunQhelp(const std::vector<std::string>& args, Platform& os, Platform& errors);
+// output; the file name "-" is standard input, read as "/dev/stdin");
+// messages go to the console of errors, of which nothing else is used.
+// The commands that show text to read start pager, when one is given.
+int RunQhelp(const std::vector<std::string>& args, Platform& os, Platform& errors,
+             Pager* pager = nullptr);
 
 }  // namespace qh
 

@@ -5,50 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qbuild_driver.h"
-#include "platform/fake_platform.h"
+#include "qhelp/qhelp_test_support.h"
 
 namespace qh {
 namespace {
 
-const char kSource[] =
-    "pre\r\n\fOne first\r\nline a\r\n\fTwo\r\nline b\r\nline c\r\n"
-    "\f-dash\r\n\f\xC4" "box\r\nin the box\r\n\fTwo again\r\n";
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-class QhelpDriverTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    memory_.SetFile("s.txt", kSource);
-    MemoryPlatform scratch;
-    scratch.SetFile("s.txt", kSource);
-    ASSERT_EQ(RunQbuild({"s.txt"}, scratch), 0);
-    memory_.SetFile("s.HLX", scratch.FileBytes("s.HLX"));
-  }
-
-  Outcome Qhelp(const std::vector<std::string>& args) {
-    MemoryPlatform errors;
-    const size_t before = memory_.console().size();
-    const int code = RunQhelp(args, memory_, errors);
-    return {code, memory_.console().substr(before), errors.console()};
-  }
-
-  MemoryPlatform memory_;
-};
+using QhelpDriverTest = QhelpRunTest;
 
 TEST_F(QhelpDriverTest, UsageErrorsGoToStandardErrorWithExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frob"},
       {"list"},
-      {"list", "a", "b"},
       {"list", "--raw", "s.HLX"},
-      {"show", "s.HLX"},
+      {"show"},
+      {"show", "s.HLX", "One", "Two"},
       {"show", "--bogus", "s.HLX", "One"},
+      {"show", "--front", "s.HLX", "One"},
+      {"grep", "x"},
+      {"grep", "-x", "x", "s.HLX"},
       {"verify"},
       {"verify", "-x", "s.HLX"},
       {"check"},
@@ -65,7 +40,7 @@ TEST_F(QhelpDriverTest, UsageErrorsGoToStandardErrorWithExitTwo) {
 }
 
 TEST_F(QhelpDriverTest, HelpAndVersionGoToStandardOutput) {
-  for (const char* command : {"list", "show", "verify", "check"}) {
+  for (const char* command : {"list", "show", "grep", "verify", "check"}) {
     const Outcome run = Qhelp({command, "--help"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out.rfind(std::string("Usage: qhelp ") + command, 0), 0u) << run.out;
@@ -91,16 +66,18 @@ TEST_F(QhelpDriverTest, ListShowsHeaderAndChapters) {
             "file          s.HLX\n"
             "size          228 bytes\n"
             "format tag    present\n"
-            "entries       6: the header and 5 chapters\n"
-            "records at    162\n"
-            "header lines  1\n"
+            "index         6 entries of 27 bytes: the header and 5 chapters\n"
+            "line records  from byte 162 (the header's Offset); chapter offsets count from "
+            "there\n"
+            "header count  1 line (the header's LineCount: qbuild writes the last chapter's)\n"
+            "lines before the first chapter: 1\n"
             "\n"
-            "    #  chapter                   offset  lines\n"
-            "    1  One                            4      2\n"
-            "    2  Two                           18      3\n"
-            "    3  -dash                         35      1\n"
-            "    4  \xE2\x94\x80" "box                          42      2\n"
-            "    5  Two                           57      1\n");
+            "    #     at byte      offset  lines  chapter\n"
+            "    1         166           4      2  One\n"
+            "    2         180          18      3  Two\n"
+            "    3         197          35      1  -dash\n"
+            "    4         204          42      2  \xE2\x94\x80" "box\n"
+            "    5         219          57      1  Two\n");
 }
 
 TEST_F(QhelpDriverTest, ListTellsWhatItCannotList) {
@@ -118,17 +95,17 @@ TEST_F(QhelpDriverTest, ListTellsWhatItCannotList) {
             "format tag    absent: an unfinished file\n");
   EXPECT_EQ(run.err,
             "qhelp: unfinished.HLX: header Offset -1 is negative (an unfinished file holds "
-            "-1); the chapters cannot be listed (qhelp verify tells more)\n");
+            "-1) (qhelp verify tells more)\n");
   run = Qhelp({"show", "unfinished.HLX", "One"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("its index cannot be read"), std::string::npos);
+  EXPECT_NE(run.err.find("header Offset -1 is negative"), std::string::npos);
 
   memory_.SetFile("short.HLX", "!QUELM");
   run = Qhelp({"list", "short.HLX"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "qhelp: short.HLX: not a compiled help file: 6 bytes, shorter than its "
-                     "header entry (27 bytes)\n");
+                     "header entry (27 bytes) (qhelp verify tells more)\n");
 }
 
 TEST_F(QhelpDriverTest, ShowFindsChaptersByNameOrNumber) {
@@ -161,7 +138,7 @@ TEST_F(QhelpDriverTest, ShowFindsChaptersByNameOrNumber) {
 }
 
 TEST_F(QhelpDriverTest, ShowTellsWhatItCannotShow) {
-  for (const char* chapter : {"Nope", "#0", "#6", "#99999999999"}) {
+  for (const char* chapter : {"Nope", "#6", "#99999999999"}) {
     const Outcome run = Qhelp({"show", "s.HLX", chapter});
     EXPECT_EQ(run.code, 1) << chapter;
     EXPECT_EQ(run.out, "");
@@ -216,6 +193,70 @@ TEST_F(QhelpDriverTest, VerifyAndCheckExitOneOnProblems) {
   run = Qhelp({"check", "none.txt"});
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.err.find("qhelp: none.txt: cannot read: "), std::string::npos);
+}
+
+TEST_F(QhelpDriverTest, ListAndVerifyTakeSeveralFiles) {
+  memory_.SetFile("bad.HLX", memory_.FileBytes("s.HLX").substr(0, 189));
+  Outcome run = Qhelp({"verify", "s.HLX", "bad.HLX", "none.HLX", "s.HLX"});
+  EXPECT_EQ(run.code, 2);  // a file that cannot be read outweighs a damaged one
+  EXPECT_EQ(run.out.rfind("s.HLX: sound: 5 chapters, 10 line records\nbad.HLX: byte ", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("bad.HLX: damaged: "), std::string::npos);
+  EXPECT_EQ(run.out.substr(run.out.size() - 42), "s.HLX: sound: 5 chapters, 10 line records\n");
+  EXPECT_EQ(run.err, "qhelp: none.HLX: cannot read: No such file or directory\n");
+  EXPECT_EQ(Qhelp({"verify", "s.HLX", "bad.HLX"}).code, 1);
+  EXPECT_EQ(Qhelp({"verify", "s.HLX", "s.HLX"}).code, 0);
+
+  const std::string one = Qhelp({"list", "s.HLX"}).out;
+  run = Qhelp({"list", "s.HLX", "s.HLX"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, one + "\n" + one);
+}
+
+TEST_F(QhelpDriverTest, ListShowsTheStartOfUnnamedChapters) {
+  memory_.SetFile("u.HLX", CompiledHelp("\f\r\n\r\n   Name:  *  Alloc - allocate  memory and "
+                                        "tell where it lies in the machine\r\n\f\r\n\fX\r\n"));
+  const Outcome run = Qhelp({"list", "u.HLX"});
+  EXPECT_EQ(run.code, 0);
+  // Blanks run together, the text cut to 48 characters.
+  EXPECT_NE(run.out.find("    1         108           0      3  (no name) Name: * Alloc - "
+                         "allocate memory and tell wher...\n"
+                         "    2         166          58      1  (no name)\n"
+                         "    3         169          61      1  X\n"),
+            std::string::npos) << run.out;
+}
+
+// Names from outside, in messages and results, never reach the terminal
+// raw; chapter names show as the screen shows them.
+TEST_F(QhelpDriverTest, NamesAreMadeSafeForATerminal) {
+  const std::string hostile = "x\x1B]0;owned\x07.HLX";
+  const std::string shown = "x\\x1B]0;owned\\x07.HLX";
+  memory_.SetFile(hostile, CompiledHelp("\f\x1B[2J\r\nline\r\n"));
+  const std::string cleared = "\xE2\x99\x80\xE2\x86\x90[2J";  // ♀←[2J
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"list", hostile}, "file          " + shown + "\n", ""},
+      {{"list", hostile}, "  " + std::string("\xE2\x86\x90") + "[2J\n", ""},
+      {{"verify", hostile}, shown + ": sound: ", ""},
+      {{"grep", "line", hostile}, shown + ":" + std::string("\xE2\x86\x90") + "[2J: line\n", ""},
+      {{"show", hostile, "\x1B[2J"}, cleared + "\nline\n", ""},
+      {{"show", hostile, "\x1B[3J"}, "", "no chapter \"\\x1B[3J\""},
+      {{"list", "\x9B" "31m"}, "", "qhelp: \\x9B31m: cannot open: "},
+      {{"frob\x1B"}, "", "unknown command 'frob\\x1B'"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Qhelp(c.args);
+    if (!c.out.empty()) {
+      EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    }
+    if (!c.err.empty()) {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+    EXPECT_EQ((run.out + run.err).find('\x1B'), std::string::npos) << c.args[0];
+  }
 }
 
 }  // namespace

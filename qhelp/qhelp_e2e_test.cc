@@ -62,10 +62,12 @@ TEST_F(QhelpEndToEnd, SampleIsListedVerifiedAndChecked) {
   EXPECT_NE(list.out.find("size          " + std::to_string(compiled_.size()) + " bytes\n"),
             std::string::npos);
   EXPECT_NE(list.out.find("format tag    present\n"), std::string::npos);
-  EXPECT_NE(list.out.find("entries       6: the header and 5 chapters\n"), std::string::npos);
-  EXPECT_NE(list.out.find("records at    162\n"), std::string::npos);
+  EXPECT_NE(list.out.find("index         6 entries of 27 bytes: the header and 5 chapters\n"),
+            std::string::npos);
+  EXPECT_NE(list.out.find("line records  from byte 162 "), std::string::npos);
+  EXPECT_NE(list.out.find("lines before the first chapter: 6\n"), std::string::npos);
   for (const char* name : {"Overview", "qbuild", "qunbuild", "Format", "Limits"})
-    EXPECT_NE(list.out.find(std::string("  ") + name + " "), std::string::npos) << name;
+    EXPECT_NE(list.out.find(std::string("  ") + name + "\n"), std::string::npos) << name;
 
   RunResult verify = Qhelp({"verify", "tools.HLX"});
   EXPECT_EQ(verify.exit_code, 0);
@@ -158,10 +160,11 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
   // line after it).
   ASSERT_EQ(Qbuild({"problems.txt"}).exit_code, 0);
   RunResult list = Qhelp({"list", "problems.HLX"});
-  EXPECT_NE(list.out.find("    1  Averyveryverylongcha" + std::string(10, ' ') + "10      5\n"),
+  EXPECT_NE(list.out.find("    1         172          10      5  Averyveryverylongcha\n"),
             std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("    2  Averyveryverylongcha "), std::string::npos);
-  EXPECT_NE(list.out.find("    3  " + std::string(20, ' ')), std::string::npos);
+  EXPECT_NE(list.out.find("    2         219          57      1  Averyveryverylongcha\n"),
+            std::string::npos);
+  EXPECT_NE(list.out.find("3  (no name) Tab and a form feed inside\n"), std::string::npos);
   RunResult show = Qhelp({"show", "problems.HLX", "#1"});
   EXPECT_NE(show.out.find("\n" + std::string(46, 'x') + "\n" + std::string(254, 'y') + "\n\n"),
             std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/posix_platform.h"
+#include "qhelp/pager.h"
 #include "qhelp/qhelp_driver.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +14,17 @@ int main(int argc, char** argv) {
   qh::FdConsole messages(2);
   qh::PosixPlatform os(results);
   qh::PosixPlatform errors(messages);
-  int code = qh::RunQhelp(qh::CommandLine(argc, argv), os, errors);
+  qh::TerminalPager pager([&os, &errors] {
+    os.ConsoleFlush();
+    errors.ConsoleFlush();
+  });
+  int code = qh::RunQhelp(qh::CommandLine(argc, argv), os, errors, &pager);
   os.ConsoleFlush();
+  const std::string pager_trouble = pager.Finish();
+  if (!pager_trouble.empty()) {
+    errors.ConsoleWrite("qhelp: " + pager_trouble + "\n");
+    code = qh::kQhelpTrouble;
+  }
   if (results.error() != 0) {
     errors.ConsoleWrite("qhelp: cannot write the results: " + qh::ErrorText(results.error()) +
                         "\n");

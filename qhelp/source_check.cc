@@ -10,7 +10,7 @@
 #include "qhelp/edit_commands.h"
 #include "qhelp/utf8.h"
 #include "qhelp/utf8_source.h"
-#include "reading/cp437.h"
+#include "qhelp/display.h"
 
 namespace qh {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kLineFeed = 10;
 
-std::string Quoted(std::string_view text) { return "\"" + Cp437ToUtf8(text) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + DisplayText(text) + "\""; }
 
 bool PlainName(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
@@ -92,9 +92,11 @@ class Utf8Look {
            std::to_string(first_line_) +
            ": " + CharacterLabel(first_) + "): qbuild keeps their bytes, which a help " +
            "screen shows in code page 437, as " + Quoted(first_bytes_) +
-           "; convert the file with: qhelp source " + ShellWord(name) + " -o " +
-           ShellWord(ReplaceExtension(name, ".cp437.txt")) +
-           ", or compile it as UTF-8 with: qhelp build --utf8 " + ShellWord(name);
+           "; convert the file with: " +
+           TerminalSafe("qhelp source " + ShellWord(name) + " -o " +
+                        ShellWord(ReplaceExtension(name, ".cp437.txt"))) +
+           ", or compile it as UTF-8 with: " +
+           TerminalSafe("qhelp build --utf8 " + ShellWord(name));
   }
 
  private:
@@ -256,13 +258,14 @@ void NameProblems(Platform& os, const std::string& name, Handle source,
                   std::vector<SourceProblem>* problems) {
   const QbuildNames names = QbuildOutputNames(name);
   if (names.name_cut)
-    problems->push_back({0, "qbuild cuts the name to 8 characters and writes " + names.compiled +
-                                " (and the scratch file " + names.scratch +
+    problems->push_back({0, "qbuild cuts the name to 8 characters and writes " +
+                                TerminalSafe(names.compiled) + " (and the scratch file " +
+                                TerminalSafe(names.scratch) +
                                 "), which another source may write too; qhelp build writes " +
-                                DefaultCompiledName(name)});
+                                TerminalSafe(DefaultCompiledName(name))});
   for (const std::string* output : {&names.compiled, &names.scratch})
     if (os.SameFileAsHandle(source, output->c_str()))
-      problems->push_back({0, "the source is qbuild's own output " + *output +
+      problems->push_back({0, "the source is qbuild's own output " + TerminalSafe(*output) +
                                   ": qbuild refuses it; give the source another name"});
 }
 
@@ -282,8 +285,8 @@ std::string ConvertCommand(const std::string& name) {
 
 std::string QbuildNamesNote(Platform& os, const std::string& name) {
   const QbuildNames names = QbuildOutputNames(name);
-  std::string note = "qbuild writes " + names.compiled + " through the scratch file " +
-                     names.scratch;
+  std::string note = "qbuild writes " + TerminalSafe(names.compiled) +
+                     " through the scratch file " + TerminalSafe(names.scratch);
   std::vector<std::string> existing;
   for (const std::string* output : {&names.compiled, &names.scratch})
   {
@@ -291,7 +294,7 @@ std::string QbuildNamesNote(Platform& os, const std::string& name) {
     if (os.Lookup(output->c_str(), &kind) == 0 && kind != EntryKind::kNone)
       existing.push_back(*output);
   }
-  if (existing.size() == 1) note += "; it replaces the existing " + existing[0];
+  if (existing.size() == 1) note += "; it replaces the existing " + TerminalSafe(existing[0]);
   if (existing.size() == 2) note += "; it replaces both, which exist";
   return note;
 }
@@ -301,7 +304,8 @@ int CheckSource(Platform& os, const std::string& name,
   problems->clear();
   FileBytes source(os);
   if (int code = source.Open(name)) return code;
-  NameProblems(os, name, source.handle(), problems);
+  // qbuild reads no standard input: its names are a file's.
+  if (name != kStandardInputName) NameProblems(os, name, source.handle(), problems);
   const size_t file_problems = problems->size();
   SourceChecker checker(problems);
   SourceLineReader lines(source, kMaxLine);
@@ -322,12 +326,12 @@ int CheckSource(Platform& os, const std::string& name,
         {1, "the file has LF line ends (" + std::to_string(checker.bare_line_feeds()) +
                 " bare line feeds): qbuild needs CR LF, reads lines of up to 254 "
                 "characters across them and finds no chapter after the first; "
-                "convert it with: " + ConvertCommand(name)});
+                "convert it with: " + TerminalSafe(ConvertCommand(name))});
   } else if (checker.bare_line_feeds() > 0) {
     SourceProblem& first = (*problems)[checker.first_bare_problem()];
     first.message += "; the file mixes " + std::to_string(checker.bare_line_feeds()) +
                      " bare line feeds with CR line ends: give every line CR LF with: " +
-                     ConvertCommand(name);
+                     TerminalSafe(ConvertCommand(name));
   }
   if (checker.utf8().LooksLikeUtf8())
     problems->insert(problems->begin() + file_problems, {0, checker.utf8().Problem(name)});

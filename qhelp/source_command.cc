@@ -6,7 +6,7 @@
 
 #include "platform/error_codes.h"
 #include "qhelp/block_io.h"
-#include "qhelp/command_line.h"
+#include "qhelp/command_message.h"
 #include "qhelp/edit_commands.h"
 #include "qhelp/output_file.h"
 #include "qhelp/qhelp_driver.h"
@@ -16,8 +16,6 @@ namespace qh {
 namespace {
 
 constexpr std::string_view kCommand = "source";
-constexpr OptionDef kOptions[] = {
-    {'o', "output", true}, {'f', "force", false}, kTranslitOption, kChapterAtOption};
 
 int Say(Streams& io, const std::string& who, const std::string& text, int code) {
   CommandMessage(io, kCommand, who + ": " + text);
@@ -26,7 +24,8 @@ int Say(Streams& io, const std::string& who, const std::string& text, int code) 
 
 int Convert(Streams& io, const CommandArgs& args, const std::string& input,
             const std::string& output) {
-  const std::string name = DisplayName(input);
+  const std::string name = ShownName(input);
+  const std::string shown_output = ShownOutput(output);
   const bool force = args.Has("force");
   Conversion conversion;
   std::string error;
@@ -35,14 +34,14 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
   if (int code = text.Open(input))
     return Say(io, name, std::string("cannot open: ") + ErrorText(code), kQhelpTrouble);
   if (OutputRefusal r = CheckOutput(io.os, output, text.handle(), force); r != OutputRefusal::kNone)
-    return Say(io, output, RefusalText(r), kQhelpTrouble);
+    return Say(io, shown_output, RefusalText(r), kQhelpTrouble);
 
   ConversionMessages messages(io, name);
   Utf8ToHelpSource converter(conversion.options, messages);
   ConvertedBytes source(text, converter);
   OutputFile out(io, output);
   if (int code = out.Open())
-    return Say(io, output, std::string("cannot create a temporary file beside it: ") +
+    return Say(io, shown_output, std::string("cannot create a temporary file beside it: ") +
                                ErrorText(code), kQhelpTrouble);
   // Standard output gets the text only once all of it has converted.
   std::string held;
@@ -57,7 +56,7 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
     if (out.is_stdout()) {
       held.append(reinterpret_cast<const char*>(bytes), n);
     } else if (int code = out.Write(bytes, n)) {
-      return Say(io, output, WriteFailureText(code, false), kQhelpTrouble);
+      return Say(io, shown_output, WriteFailureText(code, false), kQhelpTrouble);
     }
   }
   if (converter.errors() > 0)
@@ -65,7 +64,7 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
                kQhelpProblems);
   if (out.is_stdout()) out.Write(held.data(), held.size());
   if (int code = out.Commit(force))
-    return Say(io, output, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
+    return Say(io, shown_output, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   if (conversion.options.translit)
     Say(io, name, std::to_string(converter.transliterated()) + " characters transliterated", 0);
   if (conversion.options.chapter_at)
@@ -75,10 +74,7 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
 
 }  // namespace
 
-int SourceCommand(Streams& io, const std::vector<std::string>& words, const std::string& usage) {
-  CommandArgs args;
-  int exit = 0;
-  if (!StartCommand(io, kCommand, words, kOptions, 1, "INPUT", usage, &args, &exit)) return exit;
+int SourceCommand(Streams& io, const CommandArgs& args) {
   return Convert(io, args, args.operands[0], args.Value("output", std::string(kStandardStream)));
 }
 

@@ -10,7 +10,7 @@
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 #include "platform/error_codes.h"
-#include "qhelp/command_line.h"
+#include "qhelp/command_message.h"
 #include "qhelp/edit_commands.h"
 #include "qhelp/ordered_pool.h"
 #include "qhelp/output_file.h"
@@ -23,7 +23,6 @@ namespace qh {
 namespace {
 
 constexpr std::string_view kCommand = "text";
-constexpr OptionDef kOptions[] = {{'o', "output", true}, {'f', "force", false}};
 // Notes of damaged records shown before the rest are only counted.
 constexpr uint64_t kShownNotes = 20;
 
@@ -34,7 +33,7 @@ class Text {
   int Run();
 
  private:
-  int Say(const std::string& text, int code) { return SayOf(input_, text, code); }
+  int Say(const std::string& text, int code) { return SayOf(ShownName(input_), text, code); }
   int SayOf(const std::string& who, const std::string& text, int code) {
     CommandMessage(io_, kCommand, who + ": " + text);
     return code;
@@ -57,7 +56,7 @@ int Text::Run() {
   if (int code = reader.Open(input_)) return Say("cannot open: " + ErrorText(code), kQhelpTrouble);
   if (OutputRefusal r = CheckOutput(io_.os, output_, reader.handle(), force_);
       r != OutputRefusal::kNone)
-    return SayOf(output_, RefusalText(r), kQhelpTrouble);
+    return SayOf(ShownOutput(output_), RefusalText(r), kQhelpTrouble);
   uint8_t header[kEntrySize];
   size_t got = 0;
   if (int code = reader.Read(header, kEntrySize, &got))
@@ -81,11 +80,11 @@ int Text::Run() {
 
   OutputFile out(io_, output_);
   if (int code = out.Open())
-    return SayOf(output_, "cannot create a temporary file beside it: " +
+    return SayOf(ShownOutput(output_), "cannot create a temporary file beside it: " +
                               ErrorText(code), kQhelpTrouble);
   if (int code = Records(reader, out)) return code;
   if (int code = out.Commit(force_))
-    return SayOf(output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
+    return SayOf(ShownOutput(output_), WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   if (notes_ > kShownNotes)
     Say(std::to_string(notes_ - kShownNotes) + " more damaged line records", 0);
   return notes_ > 0 ? kQhelpProblems : kQhelpOk;
@@ -210,17 +209,13 @@ int Text::Records(HelpFileReader& reader, OutputFile& out) {
          " bytes) is cut off by the end of the file, " +
          std::to_string(length - (batch->used - 1)) + " bytes short; qunbuild stops there");
   }
-  if (failed != 0) return SayOf(output_, WriteFailureText(failed, out.is_stdout()), kQhelpTrouble);
+  if (failed != 0) return SayOf(ShownOutput(output_), WriteFailureText(failed, out.is_stdout()), kQhelpTrouble);
   return 0;
 }
 
 }  // namespace
 
-int TextCommand(Streams& io, const std::vector<std::string>& words, const std::string& usage) {
-  CommandArgs args;
-  int exit = 0;
-  if (!StartCommand(io, kCommand, words, kOptions, 1, "FILE.HLX", usage, &args, &exit))
-    return exit;
+int TextCommand(Streams& io, const CommandArgs& args) {
   Text text(io, args.operands[0], args.Value("output", std::string(kStandardStream)),
             args.Has("force"));
   return text.Run();

@@ -3,9 +3,9 @@
 namespace qh {
 
 bool MakeConversion(const CommandArgs& args, Conversion* conversion, std::string* error) {
-  conversion->options.translit = args.Has(kTranslitOption.long_name);
-  if (!args.Has(kChapterAtOption.long_name)) return true;
-  const std::string pattern = args.Value(kChapterAtOption.long_name, "");
+  conversion->options.translit = args.Has("translit");
+  if (!args.Has("chapter-at")) return true;
+  const std::string pattern = args.Value("chapter-at", "");
   std::string why;
   MatchOptions match;
   match.syntax = MatchOptions::Syntax::kRegex;

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "compiler/source_lines.h"
-#include "qhelp/command_line.h"
+#include "qhelp/command_args.h"
+#include "qhelp/qhelp_commands.h"
 #include "qhelp/utf8_source.h"
 
 namespace qh {
-
-inline constexpr OptionDef kTranslitOption{0, "translit", false};
-inline constexpr OptionDef kChapterAtOption{0, "chapter-at", true};
 
 // The conversion that the options ask for.
 struct Conversion {

@@ -27,6 +27,16 @@ int HelpFileReader::Read(void* buffer, size_t n, size_t* got) {
   return file_.IOResult();
 }
 
+int HelpFileReader::ReadAt(uint32_t position, void* buffer, size_t n, size_t* got) {
+  *got = 0;
+  // The move empties the read-ahead, so a later Read takes its bytes from
+  // where this one leaves the system's file pointer.
+  if (int code = Seek(position)) return code;
+  if (int code = os_.Read(file_.handle(), buffer, n, got)) return code;
+  position_ += *got;
+  return 0;
+}
+
 int HelpFileReader::ReadRecord(ShortString& record, Next* next) {
   size_t got = 0;
   if (int code = Read(&record.length, 1, &got)) return code;
@@ -58,10 +68,11 @@ int ReadHelpIndex(HelpFileReader& file, HelpIndex* index, IndexState* state) {
     *state = IndexState::kTooShort;
     return 0;
   }
+  // The index is read as it is, past the read-ahead, so that opening a
+  // file reads the index and nothing more.
   uint8_t bytes[kMaxIndexSize];
   size_t got = 0;
-  if (int code = file.Seek(0)) return code;
-  if (int code = file.Read(bytes, kEntrySize, &got)) return code;
+  if (int code = file.ReadAt(0, bytes, kEntrySize, &got)) return code;
   // The size was learnt at Open; a file that shrank since is cut short.
   if (got < static_cast<size_t>(kEntrySize)) {
     *state = IndexState::kTooShort;
@@ -73,7 +84,7 @@ int ReadHelpIndex(HelpFileReader& file, HelpIndex* index, IndexState* state) {
     return 0;
   }
   const size_t rest = static_cast<size_t>(index->header.Offset) - kEntrySize;
-  if (int code = file.Read(bytes + kEntrySize, rest, &got)) return code;
+  if (int code = file.ReadAt(kEntrySize, bytes + kEntrySize, rest, &got)) return code;
   if (got < rest) {
     *state = IndexState::kBadOffset;
     return 0;

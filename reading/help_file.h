@@ -31,6 +31,11 @@ class HelpFileReader {
   // Reads up to n bytes; *got is how many came (fewer only at the end of
   // the file). 0 or an error code.
   int Read(void* buffer, size_t n, size_t* got);
+  // Reads up to n bytes at a byte position straight from the system, past
+  // the read-ahead, so that the bytes read are the bytes asked for; *got is
+  // how many came (fewer only at the end of the file). The next Read goes
+  // on behind them. 0 or an error code.
+  int ReadAt(uint32_t position, void* buffer, size_t n, size_t* got);
   // The position of the next byte to read.
   uint64_t position() const { return position_; }
   // The open file's handle, to tell it from other files.

@@ -26,8 +26,8 @@ class HelpFileImpl {
   HelpFileReader& reader() { return reader_; }
   const HelpIndex& index() const { return index_; }
   const std::vector<Chapter>& chapters() const { return chapters_; }
-  // Where section 0 ends: the first chapter's records, or the end of the
-  // file.
+  // Where section 0 ends: the records of the chapter that starts first in
+  // the file, or the end of the file.
   uint64_t PrefaceEnd() const;
   // The section whose records the byte position lies among.
   size_t SectionAt(uint64_t position) const;

@@ -167,5 +167,57 @@ TEST(HelpFileTest, ReadFailureIsReturned) {
   EXPECT_EQ(file->ReadSection(2, 0, [](const Line&) { return true; }), 5);
 }
 
+// Opening reads the index and nothing more; a chapter's lines are read from
+// its first record on, with at most one read-ahead block past its last.
+TEST(HelpFileTest, ReadsOnlyWhatACallNeeds) {
+  std::string source;
+  for (int k = 0; k < 100; ++k) {
+    source += "\fC" + std::to_string(k) + "\r\n";
+    for (int i = 0; i < 50; ++i) source += "line " + std::to_string(i) + std::string(60, 'x') + "\r\n";
+  }
+  MemoryPlatform memory;
+  memory.SetFile("f.HLX", Compiled(source));
+  FaultPlatform logged(memory);
+  OpenError error;
+  auto file = OpenHelpFile(logged, "f.HLX", &error);
+  ASSERT_NE(file, nullptr);
+  std::vector<std::string> reads;
+  for (const std::string& call : logged.log())
+    if (call.rfind("read ", 0) == 0) reads.push_back(call);
+  EXPECT_EQ(reads, (std::vector<std::string>{"read f.HLX 27", "read f.HLX 2700"}));
+
+  const Chapter& last = file->chapters().back();
+  const size_t before = logged.log().size();
+  size_t lines = 0;
+  EXPECT_EQ(file->ReadSection(100, 0, [&](const Line&) { return ++lines, true; }), 0);
+  EXPECT_EQ(lines, 51u);
+  size_t asked = 0, seeks = 0;
+  for (size_t i = before; i < logged.log().size(); ++i) {
+    const std::string& call = logged.log()[i];
+    if (call.rfind("read ", 0) == 0) asked += std::stoul(call.substr(11));
+    if (call.rfind("seek ", 0) == 0) {
+      ++seeks;
+      EXPECT_EQ(call, "seek f.HLX " + std::to_string(last.position) + " 0");
+    }
+  }
+  EXPECT_EQ(seeks, 1u);
+  const size_t chapter_bytes = memory.FileBytes("f.HLX").size() - last.position;
+  EXPECT_LE(asked, chapter_bytes + 32 * 1024);
+}
+
+// In a damaged index the chapter that starts first in the file ends the
+// lines before it, whatever its number.
+TEST(HelpFileTest, LinesBeforeTheEarliestChapter) {
+  std::string bytes = Compiled(kSource);
+  // Swap the entries of chapters 1 and 2: chapter 2 now starts first.
+  std::string one = bytes.substr(27, 27);
+  bytes.replace(27, 27, bytes.substr(54, 27));
+  bytes.replace(54, 27, one);
+  Opened f(bytes);
+  ASSERT_NE(f.file, nullptr);
+  EXPECT_EQ(f.file->chapters()[0].name, "Two");
+  EXPECT_EQ(Section(*f.file, 0), Lines({"pre"}));
+}
+
 }  // namespace
 }  // namespace qh

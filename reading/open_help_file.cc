@@ -21,8 +21,12 @@ bool HelpFileImpl::Open(const std::string& path, OpenError* error) {
   if (int code = reader_.Open(path))
     return fail(OpenError::Kind::kSystem, code, ErrorText(code));
   IndexState state;
-  if (int code = ReadHelpIndex(reader_, &index_, &state))
+  if (int code = ReadHelpIndex(reader_, &index_, &state)) {
+    error->reading = true;
     return fail(OpenError::Kind::kSystem, code, ErrorText(code));
+  }
+  error->size = reader_.size();
+  error->tagged = index_.header.title() == kFormatTag;
   if (state == IndexState::kTooShort)
     return fail(OpenError::Kind::kTooShort, 0,
                 "not a compiled help file: " + std::to_string(reader_.size()) +
@@ -52,9 +56,9 @@ bool HelpFileImpl::Open(const std::string& path, OpenError* error) {
 }
 
 uint64_t HelpFileImpl::PrefaceEnd() const {
-  if (chapters_.empty()) return reader_.size();
-  const Chapter& first = chapters_.front();
-  return first.inside ? first.position : reader_.size();
+  // The earliest chapter in the file, which in a damaged index need not be
+  // chapter 1.
+  return starts_.empty() ? reader_.size() : starts_.front().first;
 }
 
 size_t HelpFileImpl::SectionAt(uint64_t position) const {

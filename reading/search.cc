@@ -3,7 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "qhelp/display.h"
 #include "reading/letter_case.h"
@@ -30,7 +32,16 @@ class FixedMatcher : public Matcher {
     if (never_ || from > line.size()) return false;
     size_t at;
     if (ignore_case_) {
-      at = Folded(line).find(pattern_, from);
+      // A line of the file holds at most 255 characters: fold it on the
+      // stack.
+      char folded[256];
+      if (line.size() > sizeof folded) {
+        at = Folded(line).find(pattern_, from);
+      } else {
+        for (size_t i = 0; i < line.size(); ++i)
+          folded[i] = static_cast<char>(FoldCase(static_cast<uint8_t>(line[i])));
+        at = std::string_view(folded, line.size()).find(pattern_, from);
+      }
     } else {
       at = line.find(pattern_, from);
     }
@@ -46,18 +57,43 @@ class FixedMatcher : public Matcher {
   bool never_;  // the pattern holds a character no help text can hold
 };
 
+// The match data of the calling thread: one pair of offsets is all a
+// search asks for, so one block serves every pattern.
+pcre2_match_data* ThreadMatchData() {
+  struct Held {
+    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+    ~Held() { pcre2_match_data_free(data); }
+  };
+  thread_local Held held;
+  return held.data;
+}
+
+// True when every byte of the line is the same character in UTF-8.
+bool PlainAscii(std::string_view line) {
+  for (char c : line) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x80 || (byte < 0x20 && byte != '\t') || byte == 0x7F) return false;
+  }
+  return true;
+}
+
 // A regular expression (PCRE2, UTF mode), matched on the line in UTF-8.
 class RegexMatcher : public Matcher {
  public:
-  explicit RegexMatcher(pcre2_code* code)
-      : code_(code), data_(pcre2_match_data_create_from_pattern(code, nullptr)) {}
-  ~RegexMatcher() override {
-    pcre2_match_data_free(data_);
-    pcre2_code_free(code_);
-  }
+  explicit RegexMatcher(pcre2_code* code) : code_(code) {}
+  ~RegexMatcher() override { pcre2_code_free(code_); }
 
   bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
     if (from > line.size()) return false;
+    pcre2_match_data* data = ThreadMatchData();
+    if (PlainAscii(line)) {
+      // Most lines of a help text: bytes and characters are one.
+      if (!Match(line, from, data)) return false;
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+      *begin = ovector[0];
+      *end = ovector[1];
+      return true;
+    }
     // Each character's UTF-8 starts at starts[k].
     std::string text;
     std::vector<size_t> starts;
@@ -67,24 +103,26 @@ class RegexMatcher : public Matcher {
       text += DisplayText(std::string_view(&c, 1));
     }
     starts.push_back(text.size());
-    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
-                               starts[from], 0, data_, nullptr);
-    if (rc < 0) return false;
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
+    if (!Match(text, starts[from], data)) return false;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     *begin = CharAt(starts, ovector[0]);
     *end = CharAt(starts, ovector[1]);
     return true;
   }
 
  private:
+  bool Match(std::string_view text, size_t from, pcre2_match_data* data) const {
+    // 0: the offsets did not all fit, but the whole match's did.
+    return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
+                       data, nullptr) >= 0;
+  }
+
   static size_t CharAt(const std::vector<size_t>& starts, size_t byte) {
-    size_t k = 0;
-    while (k + 1 < starts.size() && starts[k + 1] <= byte) ++k;
-    return k;
+    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), byte) -
+                               starts.begin()) - 1;
   }
 
   pcre2_code* code_;
-  pcre2_match_data* data_;
 };
 
 }  // namespace

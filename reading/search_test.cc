@@ -105,5 +105,116 @@ TEST_F(SearchFileTest, OnlyMatchWrapsToItself) {
   EXPECT_EQ(Next({0, 0}, Direction::kBackward, true), "0:0");
 }
 
+// MatchAll on threads gives what a plain walk of ReadAll gives: the same
+// lines, places and damage, in the same order.
+class MatchAllTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // About 2 MB of records: several blocks for several threads.
+    std::string source = "front line 0\r\nfront line 1 \xC4\xC4\r\n";
+    for (int k = 0; k < 600; ++k) {
+      source += "\fChapter" + std::to_string(k) + " title\r\n";
+      for (int i = 0; i < 100; ++i)
+        source += "line " + std::to_string(i) + " of chapter " + std::to_string(k) +
+                  (i % 7 == 0 ? " \xBA box \xBA" : " plain words here") +
+                  std::string(static_cast<size_t>(i % 40), 'x') + "\r\n";
+    }
+    MemoryPlatform build;
+    build.SetFile("s.txt", source);
+    ASSERT_EQ(RunQbuild({"s.txt"}, build), 0);
+    bytes_ = new std::string(build.FileBytes("s.HLX"));
+    ASSERT_GT(bytes_->size(), 1536u * 1024);
+  }
+  static void TearDownTestSuite() { delete bytes_; }
+
+  static std::string Key(const Line& line) {
+    return std::to_string(line.section) + ":" + std::to_string(line.number) + "@" +
+           std::to_string(line.position) + (line.sound() ? " " : " ! ") + line.bytes;
+  }
+
+  // The matches of a walk of ReadAll.
+  static std::vector<std::string> Walked(HelpFile& file, const Matcher& matcher) {
+    std::vector<std::string> keys;
+    EXPECT_EQ(file.ReadAll([&](const Line& line) {
+      size_t begin, end;
+      if (line.damage != LineDamage::kCutOff && matcher.Find(line.bytes, 0, &begin, &end))
+        keys.push_back(Key(line));
+      return true;
+    }), 0);
+    return keys;
+  }
+
+  static std::vector<std::string> Matched(HelpFile& file, const Matcher& matcher,
+                                          unsigned threads, MatchAllEnd* end = nullptr) {
+    std::vector<std::string> keys;
+    EXPECT_EQ(MatchAll(file, matcher, [&](const Line& line) {
+      keys.push_back(Key(line));
+      return true;
+    }, threads, end), 0);
+    return keys;
+  }
+
+  static std::string* bytes_;
+};
+
+std::string* MatchAllTest::bytes_ = nullptr;
+
+TEST_F(MatchAllTest, GivesWhatAWalkGives) {
+  const MatchOptions regex{MatchOptions::Syntax::kRegex, MatchOptions::Case::kExact};
+  std::string damaged = *bytes_;
+  for (size_t at = damaged.size() / 3; at < damaged.size(); at += damaged.size() / 5)
+    damaged[at] ^= 0x40;  // some records damaged, some lengths off
+  for (const std::string* bytes : {bytes_, &damaged}) {
+    MemoryPlatform memory;
+    memory.SetFile("f.HLX", *bytes);
+    OpenError error;
+    auto file = OpenHelpFile(memory, "f.HLX", &error);
+    ASSERT_NE(file, nullptr);
+    for (const auto& [pattern, options] :
+         std::vector<std::pair<std::string, MatchOptions>>{
+             {"line 7 ", {}}, {"e", {}}, {"\xE2\x95\x91 box", {}}, {"^line \\d+ of chapter 29\\d", regex},
+             {"x{39}$", regex}, {"front", {}}}) {
+      auto matcher = Make(pattern, options);
+      const std::vector<std::string> walked = Walked(*file, *matcher);
+      EXPECT_FALSE(walked.empty()) << pattern;
+      for (unsigned threads : {1u, 4u, 0u})
+        EXPECT_EQ(Matched(*file, *matcher, threads), walked) << pattern << " on " << threads;
+    }
+  }
+}
+
+TEST_F(MatchAllTest, StopsWhenAskedAndTellsOfACut) {
+  MemoryPlatform memory;
+  memory.SetFile("f.HLX", bytes_->substr(0, bytes_->size() - 3));
+  OpenError error;
+  auto file = OpenHelpFile(memory, "f.HLX", &error);
+  ASSERT_NE(file, nullptr);
+  auto matcher = Make("line");
+  size_t seen = 0;
+  EXPECT_EQ(MatchAll(*file, *matcher, [&](const Line&) { return ++seen < 1000; }, 4), 0);
+  EXPECT_EQ(seen, 1000u);
+  MatchAllEnd end;
+  Matched(*file, *matcher, 4, &end);
+  EXPECT_TRUE(end.cut_off);
+  Matched(*file, *Make("line 3 of"), 1, &end);
+  EXPECT_TRUE(end.cut_off);
+}
+
+TEST_F(MatchAllTest, ReadFailureIsReturned) {
+  MemoryPlatform memory;
+  memory.SetFile("f.HLX", *bytes_);
+  FaultPlatform faults(memory);
+  OpenError error;
+  auto file = OpenHelpFile(faults, "f.HLX", &error);
+  ASSERT_NE(file, nullptr);
+  faults.AddFault({FakeOp::kRead, 3, false, 5, -1, ""});  // the third block
+  auto matcher = Make("line");
+  size_t seen = 0;
+  EXPECT_EQ(MatchAll(*file, *matcher, [&](const Line&) { return ++seen, true; }, 4), 5);
+  // The matches of the blocks before the failure, and none after.
+  EXPECT_GT(seen, 0u);
+  EXPECT_LT(seen, Walked(*file, *matcher).size() / 3);
+}
+
 }  // namespace
 }  // namespace qh

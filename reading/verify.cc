@@ -1,6 +1,8 @@
-#include "reading/verify.h"
+#include "qhelp/verify.h"
 
 #include <algorithm>
+
+#include "platform/posix_platform.h"
 
 #include "reading/cp437.h"
 #include "reading/help_file.h"
@@ -197,6 +199,11 @@ int VerifyHelpFile(Platform& os, const std::string& name, VerifyResult* result) 
   const int code = verifier.Run(name);
   verifier.Finish();
   return code;
+}
+
+int VerifyHelpFile(const std::string& name, VerifyResult* result) {
+  PosixPlatform os;
+  return VerifyHelpFile(os, name, result);
 }
 
 }  // namespace qh

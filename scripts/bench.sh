@@ -63,6 +63,16 @@ for tool in "${tools[@]}"; do
   $tool -1 -c src.txt > "src.$tool"
   job "$tool -d" "dec.$tool" $tool -d -c "src.$tool"
 done
+# Searching: qhelp grep over the compiled file against the text kept with
+# zstd and searched with grep, for one fixed string (grep -a: the text
+# holds code page 437 bytes, which grep would call binary).
+pattern="the file"
+printf '#!/bin/sh\nexec "%s" grep -F "%s" src.HLX\n' "$bin/qhelp/qhelp" "$pattern" > qgrep.sh
+job "qhelp grep -F" /dev/null sh qgrep.sh
+if have zstd; then
+  printf '#!/bin/sh\nzstd -dc src.zstd | grep -a -F "%s"\n' "$pattern" > zgrep.sh
+  job "zstd -dc | grep -F" /dev/null sh zgrep.sh
+fi
 qhelp=$bin/qhelp/qhelp
 job "qhelp html" /dev/null "$qhelp" html src.HLX -o site --force
 job "qhelp html --single" /dev/null "$qhelp" html src.HLX -o single --force --single
@@ -110,6 +120,38 @@ done
 # qhelp's large-buffer commands beside the fastest usual compressor.
 if [[ " ${tools[*]} " == *" zstd "* ]]; then
   echo "wall time qhelp build / zstd -1: $(ratio "${secs[qhelp build]}" "${secs[zstd -1]}")   qhelp text / zstd -d: $(ratio "${secs[qhelp text]}" "${secs[zstd -d]}")"
+fi
+
+echo
+if have zstd; then
+  matches=$(sh qgrep.sh | wc -l); expected=$(sh zgrep.sh | wc -l)
+  [ "$matches" = "$expected" ] || { echo "qhelp grep FAILED: $matches lines, grep $expected" >&2; exit 1; }
+fi
+printf "%-22s %8s %6s %9s %8s\n" search "wall s" MB/s "peak KiB" "cpu s"
+for name in "qhelp grep -F" "zstd -dc | grep -F"; do
+  [ -n "${secs[$name]:-}" ] || continue
+  printf "%-22s %8.3f %6s %9s %8.3f\n" "$name" "${secs[$name]}" "$(mb "$size" "${secs[$name]}")" \
+    "${kibs[$name]}" "${cpus[$name]}"
+done
+have zstd && echo "wall time qhelp grep -F / zstd -dc | grep -F: $(ratio "${secs[qhelp grep -F]}" "${secs[zstd -dc | grep -F]}") (\"$pattern\", $matches lines; MB/s of source text)"
+
+# Reading only what a call needs: the bytes that showing the last chapter
+# reads from the compiled file (strace), against the index, that chapter's
+# records and one read-ahead block (32 KiB).
+echo
+if have strace; then
+  list=$("$bin/qhelp/qhelp" list src.HLX)
+  records_at=$(awk '/^line records/ { print $5 }' <<<"$list")
+  last=$(tail -n 1 <<<"$list")
+  chapter=$(awk '{ print $1 }' <<<"$last"); at=$(awk '{ print $2 }' <<<"$last")
+  strace -o show.strace -e trace=openat,read "$bin/qhelp/qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
+  read_bytes=$(awk '/openat\(.*"src.HLX"/ { split($0, r, "= "); fd = r[2] + 0 }
+    fd != "" && $0 ~ "^read\\(" fd "," { split($0, r, "= "); n += r[2] } END { print n + 0 }' show.strace)
+  chapter_bytes=$((hlx - at)); limit=$((records_at + chapter_bytes + 32768))
+  echo "show of the last chapter (#$chapter): $read_bytes bytes read of $hlx; index $records_at +" \
+    "chapter $chapter_bytes + read-ahead 32768 = $limit: $([ "$read_bytes" -le "$limit" ] && echo within || echo OVER)"
+else
+  echo "strace not found: the bytes that show reads are not counted"
 fi
 
 echo

@@ -27,6 +27,10 @@ echo "\$ qhelp list tools.HLX"
 ../$bin/qhelp/qhelp list tools.HLX
 echo "\$ qhelp verify tools.HLX"
 ../$bin/qhelp/qhelp verify tools.HLX
+echo "\$ qhelp show --no-pager tools.HLX limits"
+../$bin/qhelp/qhelp show --no-pager tools.HLX limits
+echo "\$ qhelp grep -n -i nibble tools.HLX"
+../$bin/qhelp/qhelp grep -n -i nibble tools.HLX
 echo "\$ qhelp text tools.HLX -o tools.utf8; qhelp source tools.utf8 -o back.txt"
 ../$bin/qhelp/qhelp text tools.HLX -o tools.utf8
 ../$bin/qhelp/qhelp source tools.utf8 -o back.txt

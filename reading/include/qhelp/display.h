@@ -24,6 +24,15 @@ std::string DisplayText(std::string_view cp437);
 // lacks.
 bool TypedToCp437(std::string_view utf8, std::string* cp437);
 
+// A text that comes from outside the help file, such as a file name or what
+// a user typed, made safe to print on a terminal: UTF-8 is kept, and every
+// byte that could act on a terminal (the C0 controls, tab included, DEL,
+// the C1 controls U+0080..U+009F) or is not part of valid UTF-8 is shown
+// as \xHH. Every name and typed text in qhelp's messages and results goes
+// through here; chapter names, being code page 437, go through
+// DisplayText.
+std::string TerminalSafe(std::string_view text);
+
 }  // namespace qh
 
 #endif  // QHELP_DISPLAY_H_

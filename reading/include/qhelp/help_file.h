@@ -34,7 +34,12 @@ struct OpenError {
   };
   Kind kind = Kind::kNone;
   int code = 0;         // kSystem: the system's error code
+  bool reading = false;  // kSystem: the file was opened, the reading of its index failed
   std::string message;  // one line, without the file's name
+  // What was learnt before it failed: the file's size (kTooShort,
+  // kBadIndex) and whether its header holds the format tag (kBadIndex).
+  uint64_t size = 0;
+  bool tagged = false;
 };
 
 // A chapter as its index entry gives it.

@@ -25,7 +25,8 @@ class Matcher {
  public:
   virtual ~Matcher() = default;
   // Finds the first match in the line's code page 437 bytes at character
-  // `from` or later: true with [*begin, *end) in characters.
+  // `from` or later: true with [*begin, *end) in characters. Safe to call
+  // from several threads at once.
   virtual bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const = 0;
 };
 
@@ -54,6 +55,22 @@ enum class Direction { kForward, kBackward };
 // error code.
 int SearchFile(HelpFile& file, const Matcher& matcher, TextPlace from, Direction direction,
                bool wrap, SearchHit* hit, bool* found);
+
+// How MatchAll ended, besides its status.
+struct MatchAllEnd {
+  bool cut_off = false;  // the file ends inside a line record
+};
+
+// Hands every line of the file that matcher matches to visit, in file
+// order and labelled as ReadAll labels them (with its damage), until visit
+// returns false. The file is read once, in large blocks; the decoding and
+// matching are shared out among up to `threads` threads (0: one per
+// processor, at most 8), while visit is only ever called on the calling
+// thread. Memory stays within a few blocks per thread, whatever the size
+// of the file. *end (may be null) tells how it ended. 0 or the system's
+// error code.
+int MatchAll(HelpFile& file, const Matcher& matcher, const LineVisitor& visit,
+             unsigned threads = 0, MatchAllEnd* end = nullptr);
 
 }  // namespace qh
 

@@ -1,7 +1,7 @@
 // The checker of a compiled help file: every way the file can differ from
 // what qbuild writes, each with the byte position where it shows.
-#ifndef QH_READING_VERIFY_H_
-#define QH_READING_VERIFY_H_
+#ifndef QHELP_VERIFY_H_
+#define QHELP_VERIFY_H_
 
 #include <cstdint>
 #include <string>
@@ -33,8 +33,13 @@ struct VerifyResult {
 // the file, or one the packer never writes). The file is sound when no
 // problem is found. 0, or the error code of a failing open or read (the
 // result then holds what was found before it).
+// The file is read through os, which in a program that routes its I/O
+// through a Platform (or its tests, through the fault double) is that one.
 int VerifyHelpFile(Platform& os, const std::string& name, VerifyResult* result);
+
+// As above, through the system's own files.
+int VerifyHelpFile(const std::string& name, VerifyResult* result);
 
 }  // namespace qh
 
-#endif  // QH_READING_VERIFY_H_
+#endif  // QHELP_VERIFY_H_

@@ -1,0 +1,142 @@
+// qhelp show: the lines of one chapter, or of the lines before the first
+// chapter, with every damaged line marked on standard error.
+#include <string>
+
+#include "qhelp/display.h"
+#include "qhelp/lookup.h"
+#include "qhelp/qhelp_commands.h"
+#include "qhelp/qhelp_driver.h"
+#include "qhelp/standard_input.h"
+
+namespace qh {
+namespace {
+
+// "Name (#3)", for a message.
+std::string Named(const Chapter& c) { return DisplayText(c.name) + " (#" + std::to_string(c.number) + ")"; }
+
+std::string Listed(const std::vector<Chapter>& chapters, const std::vector<size_t>& numbers,
+                   const char* last_joint) {
+  std::string text;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += i + 1 == numbers.size() ? last_joint : ", ";
+    text += Named(chapters[numbers[i] - 1]);
+  }
+  return text;
+}
+
+// The section that typed names, or a message and *exit.
+bool FindSection(Streams& io, const std::string& file, const HelpFile& help,
+                 const std::string& typed, ChapterLookup* found_as, int* exit) {
+  const std::vector<Chapter>& chapters = help.chapters();
+  const ChapterLookup found = LookUpChapter(chapters, typed);
+  const std::string what = ShownName(file) + ": ";
+  const std::string quoted = "\"" + TerminalSafe(typed) + "\"";
+  switch (found.result) {
+    case ChapterLookup::Result::kFound:
+      *found_as = found;
+      return true;
+    case ChapterLookup::Result::kAmbiguous:
+      io.Message(what + quoted + " begins " + std::to_string(found.candidates.size()) +
+                 " chapter names: " + Listed(chapters, found.candidates, " and ") +
+                 "; type more of the name");
+      break;
+    case ChapterLookup::Result::kNotFound: {
+      std::string message = what + "no chapter " + quoted + " (" +
+                            std::to_string(chapters.size()) +
+                            (chapters.size() == 1 ? " chapter" : " chapters") +
+                            "; qhelp list shows them)";
+      if (!found.candidates.empty())
+        message += "; did you mean " + Listed(chapters, found.candidates, " or ") + "?";
+      io.Message(message);
+      break;
+    }
+  }
+  *exit = kQhelpProblems;
+  return false;
+}
+
+std::string SectionName(size_t section) {
+  return section == 0 ? "the lines before the first chapter"
+                      : "chapter #" + std::to_string(section);
+}
+
+}  // namespace
+
+int ShowCommand(Streams& io, const CommandArgs& args) {
+  const std::string& file = args.operands[0];
+  const std::string name = ShownName(file);
+  int exit = kQhelpOk;
+  std::unique_ptr<HelpFile> help = OpenForCommand(io, file, &exit);
+  if (help == nullptr) return exit;
+  const std::vector<Chapter>& chapters = help->chapters();
+
+  ChapterLookup found;
+  if (args.operands.size() > 1) {
+    if (!FindSection(io, file, *help, args.operands[1], &found, &exit)) return exit;
+  } else if (!args.Has("front") && !chapters.empty()) {
+    io.Message(name + ": " + std::to_string(chapters.size()) +
+               (chapters.size() == 1 ? " chapter" : " chapters") +
+               ": name one, or give --front for the lines before the first "
+               "(qhelp list shows them)");
+    return kQhelpTrouble;
+  }
+  const size_t section = found.section;
+  if (section > 0 && found.how != ChapterLookup::How::kNumber) {
+    const Chapter& c = chapters[section - 1];
+    size_t same = 0;
+    for (const Chapter& other : chapters) same += other.name == c.name;
+    if (same > 1)
+      io.Message(name + ": " + std::to_string(same) + " chapters have this name; showing the "
+                 "first, #" + std::to_string(section));
+  }
+
+  const bool raw = args.Has("raw");
+  if (!args.Has("no-pager")) io.Page();
+  size_t whole = 0;
+  bool damaged = false;
+  std::string cut_at;  // where a record cut off by the end of the file starts
+  SectionEnd end = SectionEnd::kWhole;
+  std::string out;
+  const int code = help->ReadSection(section, 0, [&](const Line& line) {
+    if (line.damage == LineDamage::kCutOff) {
+      cut_at = " (at byte " + std::to_string(line.position) + ")";
+      return false;
+    }
+    ++whole;
+    if (raw) {
+      out = line.bytes;
+      out += "\r\n";
+    } else {
+      out = DisplayText(line.bytes);
+      out += '\n';
+    }
+    io.Out(out);
+    if (!line.sound()) {
+      damaged = true;
+      io.Message(name + ": byte " + std::to_string(line.position) + ": line " +
+                 std::to_string(line.number + 1) + " of " + SectionName(section) + ": " +
+                 line.problem);
+    }
+    return true;
+  }, &end);
+  if (code != 0) {
+    return CannotRead(io, file, code);
+  }
+  if (end == SectionEnd::kOutside) {
+    io.Message(name + ": " + SectionName(section) + " lies outside the file");
+    return kQhelpProblems;
+  }
+  if (end == SectionEnd::kCutShort) {
+    std::string message = name + ": " + SectionName(section) + " is cut off by the end of the file";
+    if (section > 0)
+      message += " after " + std::to_string(whole) + " of its " +
+                 std::to_string(chapters[section - 1].line_count) + " lines";
+    io.Message(message + cut_at);
+    return kQhelpProblems;
+  }
+  if (section == 0 && whole == 0 && !chapters.empty())
+    io.Message(name + ": no lines stand before the first chapter");
+  return damaged ? kQhelpProblems : kQhelpOk;
+}
+
+}  // namespace qh

@@ -1,0 +1,92 @@
+// Standard input as a file that can be read anywhere: every command that
+// reads a file takes "-" for standard input, and the readers of compiled
+// help files move about in them. A regular file on standard input is read
+// in place; a pipe or a terminal cannot move, so what comes through it is
+// read into memory once, at the first open.
+#ifndef QH_QHELP_STANDARD_INPUT_H_
+#define QH_QHELP_STANDARD_INPUT_H_
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qh {
+
+// The name that stands for standard input.
+inline constexpr char kStandardInputName[] = "-";
+
+// Stands in front of a Platform and serves the name "-" as standard input,
+// which it opens under the name given (the system's "/dev/stdin"). Every
+// other name and call goes to the platform beneath unchanged. Standard
+// input held in memory may be open several times at once, each open with
+// a position of its own, and read from several threads.
+class StandardInputPlatform : public Platform {
+ public:
+  StandardInputPlatform(Platform& beneath, std::string system_name = "/dev/stdin")
+      : beneath_(beneath), system_name_(std::move(system_name)) {}
+  ~StandardInputPlatform() override;
+  StandardInputPlatform(const StandardInputPlatform&) = delete;
+  StandardInputPlatform& operator=(const StandardInputPlatform&) = delete;
+
+  int Open(const char* name, int access, Handle* handle) override;
+  int Create(const char* name, Handle* handle) override {
+    return beneath_.Create(name, handle);
+  }
+  int Read(Handle handle, void* buffer, size_t n, size_t* got) override;
+  int Write(Handle handle, const void* buffer, size_t n, size_t* written) override {
+    return beneath_.Write(handle, buffer, n, written);
+  }
+  int Seek(Handle handle, int32_t offset, int origin, uint32_t* position) override;
+  int Close(Handle handle) override;
+  int Delete(const char* name) override { return beneath_.Delete(name); }
+  bool SameFileAsHandle(Handle handle, const char* name) override {
+    return !IsHeld(handle) && beneath_.SameFileAsHandle(handle, name);
+  }
+  int Lookup(const char* name, EntryKind* kind) override { return beneath_.Lookup(name, kind); }
+  int ListFolder(const char* name, std::vector<std::string>* names) override {
+    return beneath_.ListFolder(name, names);
+  }
+  int MakeFolder(const char* name) override { return beneath_.MakeFolder(name); }
+  int CreateNew(const char* name, Handle* handle) override {
+    return beneath_.CreateNew(name, handle);
+  }
+  int Rename(const char* from, const char* to) override { return beneath_.Rename(from, to); }
+  int RenameNew(const char* from, const char* to) override {
+    return beneath_.RenameNew(from, to);
+  }
+  int Exchange(const char* a, const char* b) override { return beneath_.Exchange(a, b); }
+  int RemoveTree(const char* name) override { return beneath_.RemoveTree(name); }
+  void ConsoleWrite(std::string_view bytes) override { beneath_.ConsoleWrite(bytes); }
+  void ConsoleFlush() override { beneath_.ConsoleFlush(); }
+
+ private:
+  bool IsHeld(Handle handle);
+
+  // What a pipe may bring: as much as a move can reach.
+  static constexpr uint64_t kMaxHeld = INT32_MAX;
+
+  // Reads standard input whole through the open handle into held_.
+  int Hold(Handle input);
+
+  Platform& beneath_;
+  std::string system_name_;
+  std::mutex mutex_;
+  bool held_ready_ = false;  // standard input is in held_
+  std::string held_;
+  // Each open of the held input is a handle of standard input opened
+  // beneath and never read, so that no other file gets its number; with
+  // the position of that open.
+  std::map<Handle, uint64_t> held_opens_;
+};
+
+// How a file name shows in messages and results: "(standard input)" for
+// "-", otherwise the name made safe for a terminal (TerminalSafe).
+std::string ShownName(const std::string& name);
+
+}  // namespace qh
+
+#endif  // QH_QHELP_STANDARD_INPUT_H_
