@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "qhelp/qhelp_commands.h"
+#include "qhelp/view_command.h"
 
 #ifndef QH_VERSION
 #define QH_VERSION "unknown"
@@ -33,6 +34,12 @@ constexpr Command kCommands[] = {
      "Reads a help source as qbuild does and reports, as SOURCE:LINE: message,\n"
      "what qbuild would split, lose or misplace, and any limit it passes. Exit\n"
      "status 0 when nothing was found, 1 when something was.\n"},
+    {"view", "FILE.HLX [CHAPTER]", 1,
+     "Browses a compiled help file full-screen: pages, the chapter index, search\n"
+     "over the whole file, and words that name a chapter as links, with back and\n"
+     "forward; h shows every key. Opens at CHAPTER (a name, a part of one, or #N),\n"
+     "else at the top of the file. When standard output is no terminal it prints\n"
+     "that chapter as show does.\n"},
 };
 
 constexpr std::string_view kExitStatus =
@@ -71,6 +78,9 @@ int UsageError(Streams& io, const std::string& message, const std::string& usage
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& args) {
+  if (c.name == "view")
+    return ViewCommand(io, args, Usage(c) + std::string(c.about),
+                       [&](const std::string& m) { return UsageError(io, m, Usage(c)); });
   std::vector<std::string> operands;
   bool raw = false;
   bool options_done = false;
