@@ -164,6 +164,8 @@ void Browser::LeaveKeys() {
   auto in_keys = [](const Place& p) { return p.doc == 1; };
   back_.erase(std::remove_if(back_.begin(), back_.end(), in_keys), back_.end());
   forward_.clear();
+  // So does the step into it.
+  if (!back_.empty() && back_.back() == before_keys_) back_.pop_back();
   SetPlace(before_keys_);
 }
 
@@ -317,7 +319,8 @@ void Browser::StartSearch(const std::string& typed, bool backward) {
     pattern_regex_ = prompt_regex_;
   }
   highlight_ = true;
-  Search(direction_, true);
+  // An empty prompt repeats the last search, as n does.
+  Search(direction_, !typed.empty());
 }
 
 void Browser::Search(Direction direction, bool fresh) {
@@ -346,10 +349,13 @@ void Browser::Search(Direction direction, bool fresh) {
                      (hit.place.section == from.section && hit.place.line > from.line);
   const bool earlier = hit.place.section < from.section ||
                        (hit.place.section == from.section && hit.place.line < from.line);
-  if (direction == Direction::kForward && !on_top && !later)
+  if (!on_top && !later && !earlier) {
+    Say("no other match");
+  } else if (direction == Direction::kForward && !on_top && !later) {
     Say("search went on from the top of the file");
-  if (direction == Direction::kBackward && !earlier)
+  } else if (direction == Direction::kBackward && !earlier) {
     Say("search went on from the end of the file");
+  }
   Place to{place_.doc, hit.place.section, hit.place.line, place_.left};
   if (hit.place.section != place_.section) {
     to.left = 0;

@@ -65,6 +65,7 @@ class Browser {
     size_t section = 0;
     size_t top = 0;
     size_t left = 0;
+    bool operator==(const Place&) const = default;
   };
   struct Hit {
     size_t doc, section, line;

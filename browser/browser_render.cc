@@ -76,25 +76,39 @@ void Browser::RenderTitle(CellGrid& grid) const {
              Style::kTitle);
     return;
   }
-  const std::string name = SectionName();
-  const int end = grid.PutText(0, 0, doc().label + (name == "no chapters" ? "" : ": " + name),
-                               Style::kTitle);
-  std::string where;
+  const std::vector<Chapter>& chapters = doc().file->chapters();
+  std::string left = doc().label;
+  if (place_.section == 0 && !chapters.empty()) left += ": before the first chapter";
+  if (place_.section > 0 && !chapters[place_.section - 1].name.empty())
+    left += ": " + DisplayText(chapters[place_.section - 1].name);
+  const int end = grid.PutText(0, 0, left, Style::kTitle);
+  // Where the screen is, as fully as the width allows.
+  std::string lines, lines_short;
   const size_t count = text_.count();
   if (text_.outside()) {
-    where = "outside the file";
+    lines = lines_short = "outside the file";
   } else if (count == 0) {
-    where = "no lines";
+    lines = lines_short = "no lines";
   } else {
     const size_t rows = static_cast<size_t>(TextRows());
     const size_t last = std::min(place_.top + rows, count);
-    where = (last > place_.top + 1 ? "lines " + std::to_string(place_.top + 1) + "-" +
-                                         std::to_string(last)
-                                   : "line " + std::to_string(place_.top + 1)) +
-            " of " + std::to_string(count);
+    const std::string span = std::to_string(place_.top + 1) +
+                             (last > place_.top + 1 ? "-" + std::to_string(last) : "");
+    lines = (last > place_.top + 1 ? "lines " : "line ") + span + " of " + std::to_string(count);
+    lines_short = span + "/" + std::to_string(count);
   }
-  if (place_.left > 0) where += ", column " + std::to_string(place_.left + 1);
-  PutRight(grid, 0, end, where, Style::kTitle);
+  if (place_.left > 0) {
+    lines += ", column " + std::to_string(place_.left + 1);
+    lines_short += " >" + std::to_string(place_.left + 1);
+  }
+  std::string chapter, chapter_short;
+  if (place_.section > 0) {
+    chapter = "chapter " + std::to_string(place_.section) + " of " +
+              std::to_string(chapters.size()) + ", ";
+    chapter_short = std::to_string(place_.section) + "/" + std::to_string(chapters.size()) + " ";
+  }
+  for (const std::string& where : {chapter + lines, chapter_short + lines_short, lines_short})
+    if (PutRight(grid, 0, end, where, Style::kTitle)) return;
 }
 
 void Browser::RenderText(CellGrid& grid) const {
