@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the fault sweeps and the fuzzers use,
-# where they are missing: strace, valgrind, util-linux (prlimit, unshare,
-# setpriv) and clang (libFuzzer). Never fails: without a package the tests
-# that need it skip with a message.
+# Installs the Debian packages that the fault sweeps, the fuzzers and the
+# terminal tests use, where they are missing: strace, valgrind, util-linux
+# (prlimit, unshare, setpriv), clang (libFuzzer) and tmux (qhelp view in a
+# real terminal). Never fails: without a package the tests that need it
+# skip with a message.
 missing=()
 command -v strace >/dev/null || missing+=(strace)
 command -v valgrind >/dev/null || missing+=(valgrind)
 command -v prlimit >/dev/null && command -v unshare >/dev/null &&
   command -v setpriv >/dev/null || missing+=(util-linux)
 command -v clang++ >/dev/null || missing+=(clang)
+command -v tmux >/dev/null || missing+=(tmux)
 ((${#missing[@]})) || exit 0
 
 sudo=()
