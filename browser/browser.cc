@@ -86,11 +86,12 @@ void Browser::Settle() {
 
 void Browser::SetPlace(const Place& place) {
   if (place.doc >= docs_.size()) return;
-  if (place.doc != place_.doc || place.section != text_.section()) {
-    if (int code = text_.Open(*docs_[place.doc]->file, place.section)) SayReadError(code);
-  }
+  const bool elsewhere = place.doc != place_.doc || place.section != text_.section();
   place_ = place;
   focus_.reset();
+  if (elsewhere) {
+    if (int code = text_.Open(*doc().file, place.section)) SayReadError(code);
+  }
   Settle();
   if (text_.outside()) Say("this chapter's lines lie outside the file", true);
 }
