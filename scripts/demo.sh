@@ -26,3 +26,5 @@ echo "\$ qhelp list tools.HLX"
 ../$bin/qhelp/qhelp list tools.HLX
 echo "\$ qhelp verify tools.HLX"
 ../$bin/qhelp/qhelp verify tools.HLX
+echo "\$ qhelp view tools.HLX qun | head -5    # full-screen on a terminal; in a pipe, as show"
+../$bin/qhelp/qhelp view tools.HLX qun | head -5
