@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tools, compiles the sample help source, decompiles the result,
 # shows that the text came back byte for byte, then lists and verifies the
-# compiled file with qhelp.
+# compiled file with qhelp and shows a chapter with qhelp view in a pipe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh  # the -dev packages the build needs, when missing
