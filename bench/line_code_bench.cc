@@ -1,12 +1,14 @@
 // Google Benchmark figures of the line code over the benchmark's help
-// source: PackLine per source byte, UnpackLine per text byte, and the plain
-// reference coder beside them for scale.
+// source: PackLine per source byte, UnpackLine per text byte, the plain
+// walker that UnpackLine's fast path stands beside, and the plain reference
+// coder for scale.
 #include <benchmark/benchmark.h>
 
 #include "bench/line_code_data.h"
 #include "reference/reference_line_code.h"
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
+#include "decompiler/line_walker.h"
 
 namespace qh::bench {
 namespace {
@@ -47,6 +49,24 @@ void BM_UnpackLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.text_bytes));
 }
 BENCHMARK(BM_UnpackLine);
+
+// The product's plain walker on every record: what UnpackLine would cost
+// without its fast path.
+void BM_WalkLine(benchmark::State& state) {
+  const LineCodeData& d = Data();
+  uint8_t out[kMaxText];
+  const size_t lines = d.record_start.size() - 1;
+  for (auto _ : state) {
+    for (size_t i = 0; i < lines; ++i) {
+      const LineWalk walk = WalkLine(d.record_bytes.data() + d.record_start[i],
+                                     d.record_start[i + 1] - d.record_start[i], out);
+      benchmark::DoNotOptimize(walk);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.text_bytes));
+}
+BENCHMARK(BM_WalkLine);
 
 void BM_ReferencePack(benchmark::State& state) {
   const LineCodeData& d = Data();

@@ -17,6 +17,7 @@
 #include "reference/reference_line_code.h"
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
+#include "decompiler/line_walker.h"
 #include "shared/char_tables.h"
 
 namespace qh::bench {
@@ -32,25 +33,37 @@ std::string Hex(const uint8_t* p, size_t n) {
   return s;
 }
 
+// Every buffer below is exactly as large as the contracts say (the line,
+// the record, 255 bytes of output) and on the heap, so that AddressSanitizer
+// sees a step outside any of them.
 void ExpectSamePack(const std::vector<uint8_t>& line) {
-  uint8_t out[kMaxRecord + 16];
-  const size_t L = PackLine(line.data(), line.size(), out);
+  std::vector<uint8_t> out(kMaxRecord);
+  const size_t L = PackLine(line.data(), line.size(), out.data());
   const std::vector<uint8_t> want = ReferencePack(line.data(), line.size());
-  if (std::vector<uint8_t>(out, out + L) != want)
-    FAIL() << "line: " << Hex(line.data(), line.size()) << "\npacked: " << Hex(out, L)
+  if (std::vector<uint8_t>(out.begin(), out.begin() + L) != want)
+    FAIL() << "line: " << Hex(line.data(), line.size()) << "\npacked: " << Hex(out.data(), L)
            << "\nwanted: " << Hex(want.data(), want.size());
-  uint8_t back[kMaxText + 16];
-  const size_t n = UnpackLine(out, L, back);
-  if (std::vector<uint8_t>(back, back + n) != line)
-    FAIL() << "line: " << Hex(line.data(), line.size()) << "\nunpacked: " << Hex(back, n);
+  const std::vector<uint8_t> record(out.begin(), out.begin() + L);
+  std::vector<uint8_t> back(kMaxText);
+  const size_t n = UnpackLine(record.data(), L, back.data());
+  if (std::vector<uint8_t>(back.begin(), back.begin() + n) != line)
+    FAIL() << "line: " << Hex(line.data(), line.size()) << "\nunpacked: " << Hex(back.data(), n);
 }
 
+// The fast unpacker, the product's walker and the reference coder on one
+// record: the same line from all three.
 void ExpectSameUnpack(const std::vector<uint8_t>& record) {
-  uint8_t out[kMaxText + 16];
-  const size_t n = UnpackLine(record.data(), record.size(), out);
+  std::vector<uint8_t> out(kMaxText);
+  const size_t n = UnpackLine(record.data(), record.size(), out.data());
   const std::vector<uint8_t> want = ReferenceUnpack(record.data(), record.size());
-  if (std::vector<uint8_t>(out, out + n) != want)
-    FAIL() << "record: " << Hex(record.data(), record.size()) << "\nunpacked: " << Hex(out, n)
+  if (std::vector<uint8_t>(out.begin(), out.begin() + n) != want)
+    FAIL() << "record: " << Hex(record.data(), record.size()) << "\nunpacked: " << Hex(out.data(), n)
+           << "\nwanted: " << Hex(want.data(), want.size());
+  std::vector<uint8_t> walked(kMaxText);
+  const LineWalk walk = WalkLine(record.data(), record.size(), walked.data());
+  if (std::vector<uint8_t>(walked.begin(), walked.begin() + walk.stored) != want)
+    FAIL() << "record: " << Hex(record.data(), record.size())
+           << "\nwalked: " << Hex(walked.data(), walk.stored)
            << "\nwanted: " << Hex(want.data(), want.size());
 }
 
@@ -122,6 +135,35 @@ TEST(LineCodeDiff, RandomRecords) {
     // Low table numbers most of the time, so that packed forms get decoded.
     if (!record.empty() && i % 4 != 0)
       record[0] = static_cast<uint8_t>((record[0] & 0xF0) | (random() % 12));
+    ExpectSameUnpack(record);
+  }
+}
+
+// Records made of codes, runs among them, so that lines reach and pass 255
+// characters at every point of a record: where the fast unpacker hands
+// over to the walker.
+TEST(LineCodeDiff, RecordsOfRunsAndCodes) {
+  std::mt19937_64 random(777);
+  for (int i = 0; i < 40000; ++i) {
+    std::vector<uint8_t> nibbles = {static_cast<uint8_t>(1 + random() % 11)};
+    const size_t codes = 1 + random() % 80;
+    for (size_t c = 0; c < codes; ++c) {
+      switch (random() % 4) {
+        case 0: nibbles.push_back(static_cast<uint8_t>(1 + random() % 7)); break;
+        case 1: nibbles.insert(nibbles.end(), {static_cast<uint8_t>(8 + random() % 8),
+                                               static_cast<uint8_t>(random() % 16)}); break;
+        case 2: nibbles.insert(nibbles.end(), {0, static_cast<uint8_t>(random() % 8),
+                                               static_cast<uint8_t>(random() % 16)}); break;
+        default: nibbles.insert(nibbles.end(), {0, static_cast<uint8_t>(8 + random() % 8),
+                                                static_cast<uint8_t>(random() % 16)}); break;
+      }
+    }
+    // Now and then a code cut off by the record's end.
+    if (random() % 8 == 0) nibbles.resize(nibbles.size() - 1 - random() % 2);
+    std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
+    for (size_t k = 0; k < nibbles.size(); ++k)
+      record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
+    if (record.size() > 255) record.resize(255);
     ExpectSameUnpack(record);
   }
 }

@@ -118,7 +118,7 @@ Status BufFill(BufFile& file) {
   return kStatusOk;
 }
 
-Status BufReadLine(BufFile& file, ShortString& line, uint16_t max) {
+Status BufReadLineInto(BufFile& file, uint8_t* chars, uint8_t* length, uint16_t max) {
   if (max > 255) return kStatusBadArgument;
   uint16_t stored = 0;
   Status status = kStatusOk;
@@ -132,7 +132,7 @@ Status BufReadLine(BufFile& file, ShortString& line, uint16_t max) {
       size_t take = file.BufLeft < max - stored ? file.BufLeft : max - stored;
       const void* cr = std::memchr(from, kCR, take);
       if (cr != nullptr) take = static_cast<size_t>(static_cast<const uint8_t*>(cr) - from);
-      std::memcpy(line.chars + stored, from, take);
+      std::memcpy(chars + stored, from, take);
       stored = static_cast<uint16_t>(stored + take);
       file.BufIndex = static_cast<uint16_t>(file.BufIndex + take);
       file.BufLeft = static_cast<uint16_t>(file.BufLeft - take);
@@ -146,15 +146,15 @@ Status BufReadLine(BufFile& file, ShortString& line, uint16_t max) {
       if (byte != kLF) GiveBackByte(file);
       break;
     }
-    line.chars[stored++] = byte;
+    chars[stored++] = byte;
   }
   // The end of the file after some characters: a last line without line
   // end, less a final Ctrl-Z.
   if (status == kStatusEof && stored > 0) {
-    if (line.chars[stored - 1] == kCtrlZ) --stored;
+    if (chars[stored - 1] == kCtrlZ) --stored;
     if (stored > 0) status = kStatusOk;
   }
-  line.length = static_cast<uint8_t>(stored);
+  *length = static_cast<uint8_t>(stored);
   return status;
 }
 

@@ -33,10 +33,10 @@ using Status = int16_t;
 
 inline constexpr Status kStatusOk = 0;
 inline constexpr Status kStatusEof = -1;
-inline constexpr Status kStatusShortWrite = 241;
+inline constexpr Status kStatusShortWrite = kShortWriteCode;
 // Refusal of a BufOpen size outside 21..kBufFileSize, or a BufReadLine max
-// above 255 (EINVAL).
-inline constexpr Status kStatusBadArgument = 22;
+// above the line's capacity.
+inline constexpr Status kStatusBadArgument = kErrBadArgument;
 
 inline constexpr uint8_t kModeRead = 0;    // open an existing file, read
 inline constexpr uint8_t kModeCreate = 5;  // create or truncate, write
@@ -69,11 +69,18 @@ Status BufOpen(Platform& os, const char* name, uint8_t mode, BufFile& file,
                uint16_t size);
 
 // Reads the next line, without its terminator (CR, optionally followed by
-// LF), storing at most max characters (max <= 255). A longer line comes
-// back in pieces of max characters. A final Ctrl-Z is dropped. Status 0
-// with a line, -1 when no line is left, else a read error (with the
-// characters stored before it).
-Status BufReadLine(BufFile& file, ShortString& line, uint16_t max);
+// LF), storing at most max characters (max <= the line's capacity). A
+// longer line comes back in pieces of max characters. A final Ctrl-Z is
+// dropped. Status 0 with a line, -1 when no line is left, else a read error
+// (with the characters stored before it). BufReadLineInto is the same into
+// the characters and the length byte of a string holding at least max
+// (at most 255) characters.
+Status BufReadLineInto(BufFile& file, uint8_t* chars, uint8_t* length, uint16_t max);
+template <size_t kCapacity>
+Status BufReadLine(BufFile& file, BasicShortString<kCapacity>& line, uint16_t max) {
+  if (max > kCapacity) return kStatusBadArgument;
+  return BufReadLineInto(file, line.chars, &line.length, max);
+}
 
 // Writes count bytes of block, then CR LF if flag is 1. Blocks of a whole
 // data area or more go straight to the file after the pending bytes.
@@ -85,7 +92,8 @@ Status BufFlush(BufFile& file);
 
 // Loads the next stretch of the file into the data area (dropping what was
 // unread). 0 also for a short or empty read (EofFlag is then set); -1 once
-// EofFlag is set.
+// EofFlag is set. A failing read, also one that fails after some bytes
+// came, leaves nothing in the data area to take.
 Status BufFill(BufFile& file);
 
 // The position at which the next byte written will land; *position changes

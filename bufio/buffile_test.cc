@@ -176,15 +176,20 @@ TEST(BufReadLineTest, LinesAndStatusesForEveryBufferSize) {
   }
 }
 
-TEST(BufReadLineTest, RefusesMaxAbove255) {
+TEST(BufReadLineTest, RefusesMaxAboveTheLinesCapacity) {
   MemoryPlatform os;
-  os.SetFile("in", "abc\r\n");
+  os.SetFile("in", "abc\r\nde\r\n");
   BufFile f;
   ASSERT_EQ(BufOpen(os, "in", kModeRead, f, 1000), kStatusOk);
   ShortString line;
   EXPECT_EQ(BufReadLine(f, line, 256), kStatusBadArgument);
-  EXPECT_EQ(BufReadLine(f, line, 254), kStatusOk);
+  EXPECT_EQ(BufReadLine(f, line, 255), kStatusOk);
   EXPECT_EQ(line.view(), "abc");
+  BasicShortString<254> shorter;
+  EXPECT_EQ(BufReadLine(f, shorter, 255), kStatusBadArgument);
+  EXPECT_EQ(BufReadLine(f, shorter, 254), kStatusOk);
+  EXPECT_EQ(shorter.view(), "de");
+  EXPECT_EQ(ErrorText(kStatusBadArgument), ErrorText(kErrBadArgument));
 }
 
 // ---- opening ----
@@ -301,6 +306,43 @@ TEST(BufFillTest, FailingReadGivesItsCodeAndAnEmptyDataArea) {
   EXPECT_EQ(f.FillCount, 0);
   EXPECT_EQ(f.BufLeft, 0);
   EXPECT_EQ(f.EofFlag, 0);
+}
+
+// A read that fails after some bytes came (a bad block inside the range it
+// reads) is a failing read: none of its bytes is there to take. A read that
+// just comes short is the end of the file.
+TEST(BufFillTest, ReadFailingAfterSomeBytesLeavesNothingToTake) {
+  struct Case {
+    long came;
+    int code;
+    Status status;  // of the BufReadLine that needs the second fill
+    uint8_t eof;
+  };
+  const Case cases[] = {
+      {1, 5, 5, 0}, {500, 5, 5, 0}, {979, 28, 28, 0}, {980, 5, 5, 0}, {500, 0, kStatusOk, 1},
+  };
+  // Lines of 254 characters; the fourth needs the second fill after 218.
+  const std::string source(3000, 'a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.came) + " bytes, code " + std::to_string(c.code));
+    MemoryPlatform mem;
+    mem.SetFile("in", source);
+    FaultPlatform os(mem);
+    os.AddFault({.op = FakeOp::kRead, .nth = 2, .code = c.code, .short_to = c.came, .file = ""});
+    BufFile f;
+    ASSERT_EQ(BufOpen(os, "in", kModeRead, f, 1000), kStatusOk);
+    ShortString line;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(BufReadLine(f, line, 254), kStatusOk);
+    EXPECT_EQ(BufReadLine(f, line, 254), c.status);
+    EXPECT_EQ(f.EofFlag, c.eof);
+    if (c.code != 0) {
+      EXPECT_EQ(f.BufLeft, 0);
+      EXPECT_EQ(f.FillCount, 0);
+      EXPECT_EQ(line.view(), std::string(218, 'a'));  // stored before the fill
+    } else {
+      EXPECT_EQ(f.FillCount, 500);
+    }
+  }
 }
 
 TEST(BufFillTest, FailingFirstReadGivesAnEmptyLine) {

@@ -271,7 +271,7 @@ size_t PackLine(const uint8_t* line, size_t n, uint8_t* out) {
   return length;
 }
 
-void PackLine(const ShortString& line, ShortString& packed) {
+void PackLine(const SourceLine& line, ShortString& packed) {
   packed.length = static_cast<uint8_t>(PackLine(line.chars, line.length, packed.chars));
 }
 

@@ -69,11 +69,24 @@ TEST(PackLineTest, HighCharactersWithoutNeighboursUseAllOf255Bytes) {
   EXPECT_EQ(static_cast<uint8_t>(record[254]), static_cast<uint8_t>(line[253]) >> 4);
 }
 
+// The short-string form takes a source line, which cannot hold a 255th
+// character, and no other short string.
+template <typename Line>
+constexpr bool kPacks = requires(const Line& line, ShortString& packed) { PackLine(line, packed); };
+static_assert(kPacks<SourceLine> && !kPacks<ShortString>);
+
 TEST(PackLineTest, ShortStringFormMatchesSpanForm) {
-  ShortString line, packed;
-  line.assign("\fIndex  The first chapter");
-  PackLine(line, packed);
-  EXPECT_EQ(packed.view(), Pack("\fIndex  The first chapter"));
+  SourceLine line;
+  ShortString packed;
+  std::string high;  // no table character, no two neighbours alike: the raw form
+  for (int i = 0; i < 300; ++i) high += static_cast<char>(i % 2 ? 0x81 : 0x82);
+  for (const std::string& text : {std::string("\fIndex  The first chapter"), high}) {
+    line.assign(text);
+    PackLine(line, packed);
+    EXPECT_EQ(packed.view(), Pack(text.substr(0, kMaxLine)));
+  }
+  EXPECT_EQ(line.length, kMaxLine);  // assign cut the longer text to the type's capacity
+  EXPECT_EQ(packed.length, kMaxLine + 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "compiler/qbuild_driver.h"
 
 #include <cstdint>
+#include <span>
 
 #include "bufio/buffile.h"
 #include "compiler/append_buf_file.h"
@@ -67,6 +68,11 @@ int RunQbuild(const std::vector<std::string>& args, Platform& os) {
   }
   if (BufOpen(os, scratch_name.c_str(), kModeCreate, scratch, kBufFileSize) != 0)
     return ErrorExit(os, "Error opening " + scratch_name);
+  // A compiled file that is the scratch file (a hard link, or a symbolic
+  // link either way) would take the index and the line records at once, and
+  // go with the scratch file when that is deleted.
+  if (os.SameFileAsHandle(scratch.Handle, compiled_name.c_str()))
+    return ErrorExit(os, "Error opening " + compiled_name + ": it is the scratch file");
   if (BufOpen(os, compiled_name.c_str(), kModeCreate, compiled, kBufFileSize) != 0)
     return ErrorExit(os, "Error opening " + compiled_name);
 
@@ -76,7 +82,8 @@ int RunQbuild(const std::vector<std::string>& args, Platform& os) {
   uint32_t chapter_number = 1;
   int64_t source_size = 0;
   int64_t compiled_size = 0;
-  ShortString line, packed;
+  SourceLine line;
+  ShortString packed;
 
   for (;;) {
     Status status = BufReadLine(source, line, kMaxLine);
@@ -111,7 +118,8 @@ int RunQbuild(const std::vector<std::string>& args, Platform& os) {
     PackLine(line, packed);
     if (compiled_size + packed.length + 1 > kMaxRecordBytes)
       return ErrorExit(os, "Error: line records too large (at most 2147483647 bytes)");
-    if (BufWrite(scratch, &packed.length, packed.length + 1, 0) != 0)
+    const std::span<const uint8_t> record = packed.counted();
+    if (BufWrite(scratch, record.data(), static_cast<uint16_t>(record.size()), 0) != 0)
       return ErrorExit(os, "Error writing to .HLC");
     source_size += line.length + 2;
     compiled_size += packed.length + 1;

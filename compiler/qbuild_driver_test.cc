@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,23 @@ bool EndsWithLine(const std::string& console, const std::string& message) {
   if (!console.ends_with(line)) return false;
   size_t before = console.size() - line.size();
   return before == 0 || console[before - 1] == '\n' || console[before - 1] == '\r';
+}
+
+// Two sets of files, with the first difference named rather than shown.
+::testing::AssertionResult SameFiles(const std::map<std::string, std::string>& got,
+                                     const std::map<std::string, std::string>& want) {
+  for (const auto& [name, bytes] : want) {
+    auto it = got.find(name);
+    if (it == got.end()) return ::testing::AssertionFailure() << name << " is gone";
+    if (it->second == bytes) continue;
+    size_t at = 0;
+    while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
+    return ::testing::AssertionFailure() << name << ": " << it->second.size() << " bytes, not "
+                                         << bytes.size() << ", first differing at " << at;
+  }
+  for (const auto& [name, bytes] : got)
+    if (!want.count(name)) return ::testing::AssertionFailure() << name << " is new";
+  return ::testing::AssertionSuccess();
 }
 
 struct Outcome {
@@ -116,11 +134,15 @@ TEST(QbuildDriverTest, EachFailureEndsWithItsMessage) {
     Fault fault;
     const char* message;  // the last console line; "" for a complete run
   };
-  const Case cases[] = {
+  Case cases[] = {
       {"source cannot be opened", {FakeOp::kOpen, 1, false, 2, -1, "s.txt"}, "Error opening s.txt"},
       {"scratch file cannot be created", {FakeOp::kCreate, 1, false, 13, -1, "s.HLC"}, "Error opening s.HLC"},
       {"compiled file cannot be created", {FakeOp::kCreate, 1, false, 13, -1, "s.HLX"}, "Error opening s.HLX"},
       {"reading the source", {FakeOp::kRead, 3, false, 5, -1, "s.txt"}, "Error reading input file"},
+      {"a source read that fails after 500 bytes came", {FakeOp::kRead, 3, false, 5, 500, "s.txt"},
+       "Error reading input file"},
+      {"the last source read fails after its bytes came", {FakeOp::kRead, 0, false, 5, 980, "s.txt"},
+       "Error reading input file"},
       {"position query of the source's fill", {FakeOp::kSeek, 2, false, 5, -1, "s.txt"}, "Error reading input file"},
       {"a chapter entry", {FakeOp::kWrite, 1, false, 28, -1, "s.HLX"}, "Error writing to .HLX"},
       {"a line record", {FakeOp::kWrite, 1, false, 28, -1, "s.HLC"}, "Error writing to .HLC"},
@@ -129,6 +151,8 @@ TEST(QbuildDriverTest, EachFailureEndsWithItsMessage) {
       {"closing the scratch file after writing", {FakeOp::kClose, 1, false, 5, -1, "s.HLC"}, "Error writing to .HLC"},
       {"reopening the scratch file", {FakeOp::kOpen, 1, false, 24, -1, "s.HLC"}, "Error opening s.HLC"},
       {"reading the scratch file", {FakeOp::kRead, 2, false, 5, -1, "s.HLC"}, "Error writing to .HLX"},
+      {"a scratch read that fails after 1 byte came", {FakeOp::kRead, 4, false, 5, 1, "s.HLC"},
+       "Error writing to .HLX"},
       {"copying behind the index", {FakeOp::kWrite, 1, true, 28, -1, "s.HLX"}, "Error writing to .HLX"},
       {"closing the compiled file", {FakeOp::kClose, 1, false, 5, -1, "s.HLX"}, "Error writing to .HLX"},
       {"closing the source", {FakeOp::kClose, 1, false, 5, -1, "s.txt"}, ""},
@@ -136,29 +160,63 @@ TEST(QbuildDriverTest, EachFailureEndsWithItsMessage) {
       {"deleting the scratch file", {FakeOp::kDelete, 1, false, 5, -1, "s.HLC"}, ""},
   };
   const std::string source = BigSource(60, 40);
+  MemoryPlatform probe_memory;
+  FaultPlatform probe(probe_memory);
+  probe_memory.SetFile("s.txt", source);
+  ASSERT_EQ(RunQbuild({"s.txt"}, probe), 0);
+  for (Case& c : cases)
+    if (c.fault.nth == 0) c.fault.nth = probe.Calls(FakeOp::kRead, "s.txt");
   for (const Case& c : cases) {
     MemoryPlatform memory;
     FaultPlatform faults(memory);
     memory.SetFile("s.txt", source);
     faults.AddFault(c.fault);
+    // The files as the failing call left them: everything earlier flushes
+    // passed to the system, and the part of the failing write it took.
+    std::map<std::string, std::string> at_fault;
+    faults.OnFirstFault([&] { at_fault = memory.Contents(); });
     int code = RunQbuild({"s.txt"}, faults);
     const std::string& console = memory.console();
     if (*c.message) {
       EXPECT_EQ(code, 1) << c.what;
       EXPECT_TRUE(EndsWithLine(console, c.message)) << c.what << ": " << console;
-      // A failed run leaves an unfinished compiled file, if any: its first
-      // entry is not the header.
-      // (Only a failing close comes after the header is out.)
-      std::string compiled = memory.FileBytes("s.HLX");
-      if (c.fault.op != FakeOp::kClose) {
-        EXPECT_NE(compiled.substr(0, 1 + kFormatTag.size()), "\x12" + std::string(kFormatTag))
-          << c.what;
+      // Nothing changes on disk after the failure: no flush, no close that
+      // writes, no deletion.
+      EXPECT_TRUE(SameFiles(memory.Contents(), at_fault)) << c.what;
+      // A failing read of the scratch file rings the alarm before the message.
+      if (c.fault.op == FakeOp::kRead && c.fault.file == "s.HLC") {
+        EXPECT_TRUE(console.ends_with("\a\a\a***** Wow ****5\r\nError writing to .HLX\r\n"))
+            << c.what;
       }
     } else {
       EXPECT_EQ(code, 0) << c.what << ": " << console;
       EXPECT_NE(console.find("Percent gained:"), std::string::npos) << c.what;
     }
     EXPECT_EQ(memory.FileBytes("s.txt"), source) << c.what;
+    EXPECT_FALSE(at_fault.empty()) << c.what << ": the run never met the fault";
+  }
+}
+
+// A compiled file that is the scratch file is refused once the scratch file
+// exists, before anything is written: both names then stand for the one
+// empty file, and the source is untouched.
+TEST(QbuildDriverTest, CompiledFileThatIsTheScratchFileIsRefused) {
+  for (const std::string dir : {"", "sub/"}) {
+    MemoryPlatform memory;
+    FaultPlatform faults(memory);
+    const std::string source = BigSource(3, 5);
+    memory.SetFile(dir + "s.txt", source);
+    memory.SetFile(dir + "s.HLX", "an older compiled file");
+    memory.Link(dir + "s.HLX", dir + "s.HLC");
+    EXPECT_EQ(RunQbuild({dir + "s.txt"}, faults), 1) << dir;
+    EXPECT_EQ(memory.console(),
+              std::string(kBanner) + "Error opening " + dir + "s.HLX: it is the scratch file\r\n");
+    EXPECT_EQ(memory.FileBytes(dir + "s.txt"), source);
+    EXPECT_EQ(memory.FileBytes(dir + "s.HLC"), "");
+    EXPECT_EQ(memory.FileBytes(dir + "s.HLX"), "");
+    EXPECT_EQ(faults.Calls(FakeOp::kCreate), 1);
+    EXPECT_EQ(faults.Calls(FakeOp::kWrite), 0);
+    EXPECT_EQ(faults.Calls(FakeOp::kDelete), 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "decompiler/line_walker.h"
 #include "shared/char_tables.h"
 
 namespace qh {
@@ -82,66 +83,18 @@ constexpr TailTable MakeTailTable() {
 
 constexpr TailTable kTails = MakeTailTable();
 
-// A record long enough to make more than 255 characters without runs, or
-// the rest of a record after a run brought the line near its end: nibble
-// by nibble, dropping characters beyond the 255th. next is the nibble to
-// read, n the characters made so far.
-size_t UnpackCarefully(const uint8_t* record, size_t L, const uint8_t* chars,
-                       size_t next, size_t n, uint8_t previous, uint8_t* line) {
-  const size_t total = 2 * L;
-  auto nibble = [record](size_t k) -> unsigned {
-    return (record[k >> 1] >> ((k & 1) * 4)) & 15;
-  };
-  while (next < total) {
-    const unsigned m = nibble(next++);
-    if (m >= 1 && m <= 7) {
-      previous = chars[m - 1];
-      if (n < kMaxText) line[n++] = previous;
-    } else if (m >= 8) {
-      if (next >= total) break;
-      previous = static_cast<uint8_t>(((m - 8) << 4) | nibble(next++));
-      if (n < kMaxText) line[n++] = previous;
-    } else {
-      if (next + 1 >= total) break;  // the fill nibble, or a code cut off
-      const unsigned h = nibble(next++);
-      const unsigned l = nibble(next++);
-      if (h < 8) {
-        previous = static_cast<uint8_t>(128 + (h << 4) + l);
-        if (n < kMaxText) line[n++] = previous;
-      } else {
-        size_t count = ((h - 8) << 4) + l;
-        if (count > kMaxText - n) count = kMaxText - n;
-        std::memset(line + n, previous, count);
-        n += count;
-      }
-    }
-  }
-  return n;
-}
-
-size_t UnpackRaw(const uint8_t* record, size_t L, uint8_t* line) {
-  // Character k is the high half of byte k and the low half of byte k + 1
-  // (k from 0); the last high half is the fill nibble.
-  size_t n = L - 1;
-  if (n > kMaxText) n = kMaxText;
-  for (size_t k = 0; k < n; ++k)
-    line[k] = static_cast<uint8_t>((record[k] >> 4) | ((record[k + 1] & 15) << 4));
-  return n;
-}
-
 }  // namespace
 
 size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
   if (L == 0) return 0;
   const unsigned table = record[0] & 15;
-  if (table == 0) return UnpackRaw(record, L, line);
-  if (table > kTableCount) return 0;
-  const uint8_t* chars = CharTables[table - 1];
   // Without runs a record makes at most one character per nibble, so one
   // of at most 127 bytes never makes more than 253: the fast loop below
   // keeps n + (nibbles left) <= 254, and with three nibbles left may store
-  // four bytes at a time. Longer records are rare and go nibble by nibble.
-  if (L > 127) return UnpackCarefully(record, L, chars, 1, 0, 0, line);
+  // four bytes at a time. Longer records are rare and go to the walker,
+  // which also takes the raw form and the table numbers 12..15.
+  if (table == 0 || table > kTableCount || L > 127) return WalkLine(record, L, line).stored;
+  const uint8_t* chars = CharTables[table - 1];
 
   // A copy with zero bytes behind it, so that a 64-bit word can be read
   // at any byte of the record.
@@ -193,7 +146,7 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
     n += count;
     at += 12;
     if (n + (total - at) / 4 > kMaxText - 1)
-      return UnpackCarefully(record, L, chars, at / 4, n, n > 0 ? line[n - 1] : 0, line);
+      return WalkLineFrom(record, L, chars, at / 4, n, n > 0 ? line[n - 1] : 0, line).stored;
   }
   }
 }

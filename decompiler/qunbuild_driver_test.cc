@@ -7,12 +7,14 @@
 
 #include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
+#include "platform/record_file.h"
 #include "shared/index_entry.h"
+#include "tests/buffile_model.h"
 
 namespace qh {
 namespace {
 
-const char kBanner[] = "Hypertext De-compiler 2.0\r\n";
+const std::string kBanner = "Hypertext De-compiler 2.0\r\n";
 
 std::string Header(int32_t offset) {
   IndexEntry e;
@@ -83,42 +85,85 @@ TEST(QunbuildDriverTest, HeaderOffsetDecidesWhereRecordsStart) {
   }
 }
 
-TEST(QunbuildDriverTest, EachFailureEndsWithItsMessage) {
-  struct Case {
-    const char* what;
-    Fault fault;
-    const char* message;  // "" for a normal end
-  };
-  const Case cases[] = {
-      {"input cannot be opened", {FakeOp::kOpen, 1, false, 2, -1, "in"}, "Error opening input file."},
-      {"output cannot be created", {FakeOp::kCreate, 1, false, 13, -1, "out"}, "Error opening output file."},
-      {"header read", {FakeOp::kRead, 1, false, 5, -1, "in"}, "Error reading input file."},
-      {"move to Offset", {FakeOp::kSeek, 1, false, 22, -1, "in"}, "Error reading input file."},
-      {"a later read", {FakeOp::kRead, 2, false, 5, -1, "in"}, "Error reading input file."},
-      {"a write of the output", {FakeOp::kWrite, 1, false, 28, -1, "out"}, "Error writing to output file."},
-      {"a short write of the output", {FakeOp::kWrite, 2, false, 0, 7, "out"}, "Error writing to output file."},
-      {"closing the input", {FakeOp::kClose, 1, false, 5, -1, "in"}, ""},
-  };
-  const std::string source = ManyLines(300);
+// Every failure, with exactly what it leaves in the output: what the
+// flushes before it passed to the system (tests/buffile_model.h), the
+// records before the failing read being the ones that came in full. The
+// input is more than three read-ahead blocks long, so that reads fail in
+// the middle of the records and at their end.
+TEST(QunbuildDriverTest, EachFailureEndsWithItsMessageAndLeavesWhatWasFlushed) {
+  const std::string source = ManyLines(4000);
   const std::string compiled = Compiled(source);
+  const size_t block = RecordFile::kReadAhead;
+  ASSERT_GT(compiled.size(), 3 * block);
+  const std::vector<std::string> lines = test::LinesOfText(source);
+  const test::ModelWrites writes = test::WritesOf(lines, true);
+  const size_t first = DecodeEntry(reinterpret_cast<const uint8_t*>(compiled.data())).Offset;
+  // The lines whose records end at or before a position of the file.
+  auto lines_before = [&](size_t position) {
+    size_t n = 0;
+    for (size_t at = first; at < compiled.size(); ++n) {
+      at += 1 + static_cast<uint8_t>(compiled[at]);
+      if (at > position) break;
+    }
+    return n;
+  };
+  // Read 1 takes the header's block; read k >= 2 the block from the
+  // first record on at k - 2 blocks.
+  auto after_failed_read = [&](int k) {
+    return k == 1 ? std::string()
+                  : test::FlushedAfter(lines, lines_before(first + (k - 2) * block), true);
+  };
+  MemoryPlatform probe_memory;
+  FaultPlatform probe(probe_memory);
+  probe_memory.SetFile("in", compiled);
+  ASSERT_EQ(RunQunbuild({"in", "out"}, probe), 0);
+  const int reads = probe.Calls(FakeOp::kRead, "in");
+  ASSERT_GE(reads, 5);
+  const int out_writes = probe.Calls(FakeOp::kWrite, "out");
+
+  struct Case {
+    std::string what;
+    Fault fault;
+    std::string message;  // "" for a normal end
+    std::string output;
+  };
+  const std::string kRead = "Error reading input file.";
+  const std::string kWrite = "Error writing to output file.";
+  std::vector<Case> cases = {
+      {"input cannot be opened", {FakeOp::kOpen, 1, false, 2, -1, "in"}, "Error opening input file.", ""},
+      {"output cannot be created", {FakeOp::kCreate, 1, false, 13, -1, "out"}, "Error opening output file.", ""},
+      {"move to Offset", {FakeOp::kSeek, 1, false, 22, -1, "in"}, kRead, ""},
+      {"the first write of the output", {FakeOp::kWrite, 1, false, 28, -1, "out"}, kWrite, ""},
+      {"a short write of the output", {FakeOp::kWrite, 2, false, 0, 7, "out"}, kWrite,
+       test::FileAfterWrites(writes, 1, 7)},
+      {"a write in the middle", {FakeOp::kWrite, out_writes / 2, true, 28, -1, "out"}, kWrite,
+       test::FileAfterWrites(writes, out_writes / 2 - 1)},
+      {"the closing flush", {FakeOp::kWrite, out_writes, false, 28, -1, "out"}, kWrite,
+       test::FileAfterWrites(writes, out_writes - 1)},
+      {"closing the output", {FakeOp::kClose, 1, false, 5, -1, "out"}, kWrite, source},
+      {"closing the input", {FakeOp::kClose, 1, false, 5, -1, "in"}, "", source},
+  };
+  for (int k = 1; k <= reads; ++k) {
+    for (long came : {-1L, 1L, 1000L}) {
+      cases.push_back({"read " + std::to_string(k) + " of " + std::to_string(reads) +
+                           (came < 0 ? "" : " after " + std::to_string(came) + " bytes came"),
+                       {FakeOp::kRead, k, false, 5, came, "in"}, kRead, after_failed_read(k)});
+    }
+  }
   for (const Case& c : cases) {
     MemoryPlatform memory;
     FaultPlatform faults(memory);
     memory.SetFile("in", compiled);
     faults.AddFault(c.fault);
-    int code = RunQunbuild({"in", "out"}, faults);
+    const int code = RunQunbuild({"in", "out"}, faults);
     EXPECT_EQ(memory.FileBytes("in"), compiled) << c.what;
-    if (*c.message) {
-      EXPECT_EQ(code, 1) << c.what;
-      EXPECT_EQ(memory.console(), std::string(kBanner) + c.message + "\r\n") << c.what;
-      // What reached the output is whole lines of the source, no more.
-      std::string out = memory.FileBytes("out");
-      EXPECT_LT(out.size(), source.size()) << c.what;
-      EXPECT_EQ(source.compare(0, out.size(), out), 0) << c.what;
-    } else {
-      EXPECT_EQ(code, 0) << c.what;
-      EXPECT_EQ(memory.FileBytes("out"), source) << c.what;
-    }
+    EXPECT_EQ(code, c.message.empty() ? 0 : 1) << c.what;
+    EXPECT_EQ(memory.console(), kBanner + (c.message.empty() ? "" : c.message + "\r\n")) << c.what;
+    const bool created = c.fault.op != FakeOp::kOpen && c.fault.op != FakeOp::kCreate;
+    EXPECT_EQ(memory.HasFile("out"), created) << c.what;
+    const std::string out = memory.FileBytes("out");
+    EXPECT_EQ(out.size(), c.output.size()) << c.what;
+    EXPECT_TRUE(out == c.output) << c.what;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/fake_platform.h"
 #include "reference/reference_line_code.h"
 #include "shared/index_entry.h"
+#include "tests/buffile_model.h"
 
 namespace qh {
 namespace {
@@ -79,13 +80,17 @@ QunbuildOutcome ExpectQunbuild(const std::string& file) {
   const int32_t offset = static_cast<int32_t>(b[21] | b[22] << 8 | b[23] << 16 |
                                               static_cast<uint32_t>(b[24]) << 24);
   if (offset < 0) return {1, ""};
-  std::string text;
+  std::vector<std::string> lines;
   for (size_t pos = static_cast<size_t>(offset); pos < file.size();) {
     const size_t L = b[pos];
-    if (pos + 1 + L > file.size()) return {1, text};
-    text += ReferenceLine(b + pos + 1, L) + "\r\n";
+    // The lines before a cut record stay as far as the output's flushes
+    // passed them on.
+    if (pos + 1 + L > file.size()) return {1, test::FlushedAfter(lines, lines.size(), true)};
+    lines.push_back(ReferenceLine(b + pos + 1, L));
     pos += 1 + L;
   }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
   return {0, text};
 }
 
@@ -242,6 +247,31 @@ std::vector<HostileFile> HostileFiles() {
       body += rec;
     }
     Add(files, Numbered("random_framed", i), body, "whole records of random bytes");
+  }
+  // What qbuild left with exit 0 before a read that failed after some
+  // bytes came was reported: the copy of its scratch file behind the index
+  // ended at the short read, as at the end of the file.
+  {
+    MemoryPlatform memory;
+    FaultPlatform platform(memory);
+    memory.SetFile("left.txt", HostileSampleSource());
+    platform.AddFault({FakeOp::kRead, 1, false, 0, 500, "left.HLC"});
+    if (RunQbuild({"left.txt"}, platform) == 0)
+      Add(files, "left_copy_cut", memory.FileBytes("left.HLX"),
+          "the copy of the scratch file cut short by a failing read");
+  }
+  // And before it saw that its compiled file was its scratch file (a link):
+  // index and records written over one another in the one file.
+  {
+    MemoryPlatform memory;
+    FaultPlatform platform(memory);
+    platform.BlindToLinks();
+    memory.SetFile("left.txt", HostileSampleSource());
+    memory.SetFile("left.HLC", "");
+    memory.Link("left.HLC", "left.HLX");
+    if (RunQbuild({"left.txt"}, platform) == 0)
+      Add(files, "left_linked", memory.FileBytes("left.HLX"),
+          "the compiled file that was its own scratch file");
   }
   return files;
 }

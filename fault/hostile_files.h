@@ -20,9 +20,8 @@ struct HostileFile {
   std::string why;      // what is wrong with it, in a few words
   int exit_code;        // qunbuild's exit code: 0 or 1
   std::string message;  // the message line after the banner ("" for none)
-  // Exit 0: the output file, exactly. Exit 1: the output file is a prefix
-  // of this (the lines before the failure; what was still held in the
-  // output's buffer is lost).
+  // The output file, exactly: with exit 1 what the flushes of the output
+  // before the failure passed on (what its buffer still held is lost).
   std::string output;
 };
 
@@ -43,13 +42,14 @@ std::string HostileSampleText();
 // the size, size + 1, 0x7FFFFFFF and 0x80000000, files shorter than 27
 // bytes, a length byte as the last byte, table numbers 12 to 15, run codes
 // and table codes giving more than 255 characters, codes cut off by the end
-// of their record, and random bytes from a fixed seed. None of them is a
-// sound compiled help file.
+// of their record, random bytes from a fixed seed, and the files that a
+// qbuild which took a failing read for the end of its scratch file, or
+// which did not see that its compiled file was its scratch file, left with
+// exit 0. None of them is a sound compiled help file.
 std::vector<HostileFile> HostileFiles();
 
 // What qunbuild must do with any file, worked out from the layout alone:
-// the exit code and the output (exact for exit 0; for exit 1 the output
-// must be a prefix of it).
+// the exit code and the output file, exactly.
 struct QunbuildOutcome {
   int exit_code;
   std::string output;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +12,7 @@
 #include "decompiler/line_unpacker.h"
 #include "decompiler/qunbuild_driver.h"
 #include "platform/fake_platform.h"
+#include "tests/run_program.h"
 
 namespace qh {
 namespace {
@@ -47,16 +51,34 @@ TEST(HostileFilesTest, SampleIsIntactAndCoversTheHardRecords) {
   EXPECT_EQ(oracle, HostileSampleText());
 }
 
-TEST(HostileFilesTest, FixedListOfUniqueNames) {
+// The real sweep (fault/sweep.sh) runs the real qunbuild on the files that
+// write_hostile_files leaves in a directory, each against its NAME.want.
+// They must be the very files and outcomes of the list, one file for each
+// name (a name twice would put one file in place of another), with the
+// files the faults of qbuild used to leave among them.
+TEST(HostileFilesTest, WrittenFilesAreTheOnesTheSweepRuns) {
   const std::vector<HostileFile> files = HostileFiles();
+  char dir[] = "/tmp/qh_hostile_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const test::RunResult run = test::RunProgram(QH_WRITE_HOSTILE_FILES, {dir});
+  ASSERT_EQ(run.exit_code, 0) << test::Describe(run);
+  auto read = [&dir](const std::string& name) {
+    std::ifstream in(std::string(dir) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string manifest;
   std::set<std::string> names;
   for (const HostileFile& f : files) {
     EXPECT_TRUE(names.insert(f.name).second) << f.name;
+    manifest += f.name + " " + std::to_string(f.exit_code) + "\n";
+    EXPECT_TRUE(read(f.name) == f.bytes) << f.name;
+    EXPECT_TRUE(read(f.name + ".want") == f.output) << f.name;
     EXPECT_NE(f.bytes, HostileSampleCompiled()) << f.name;
   }
-  const std::vector<HostileFile> again = HostileFiles();
-  ASSERT_EQ(again.size(), files.size());
-  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(again[i].bytes, files[i].bytes);
+  EXPECT_EQ(read("manifest"), manifest);
+  for (const char* left : {"left_copy_cut.HLX", "left_linked.HLX"})
+    EXPECT_EQ(names.count(left), 1u) << left;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HostileFilesTest, QunbuildEndsEachAsExpected) {
@@ -71,15 +93,10 @@ TEST(HostileFilesTest, QunbuildEndsEachAsExpected) {
         << f.name;
     EXPECT_EQ(memory.FileBytes("in"), f.bytes) << f.name;
     ASSERT_TRUE(memory.HasFile("out")) << f.name;
-    const std::string out = memory.FileBytes("out");
-    if (f.exit_code == 0) {
-      EXPECT_EQ(out, f.output) << f.name;
-      ++normal;
-    } else {
-      EXPECT_LE(out.size(), f.output.size()) << f.name;
-      EXPECT_EQ(f.output.compare(0, out.size(), out), 0) << f.name;
-      ++refused;
-    }
+    // Exactly: for a refused file, what the flushes before the failure
+    // passed on.
+    EXPECT_TRUE(memory.FileBytes("out") == f.output) << f.name;
+    ++(f.exit_code == 0 ? normal : refused);
   }
   std::printf("hostile files: %d ended normally, %d refused\n", normal, refused);
   EXPECT_GT(normal, 0);

@@ -4,17 +4,21 @@
 #   - exit 0 only with every output exact (and no scratch file left);
 #   - otherwise exit 1 and the program's message as the last console line;
 #   - the input's checksum never changes;
+#   - a failed run leaves every file exactly as the calls before the failing
+#     one wrote it (what earlier flushes passed to the system), worked out
+#     from the reference run's calls, which the shim logs;
 #   - a compiled help file left by a failed run is refused by qunbuild with
 #     "Error reading input file." (or is the complete file);
-#   - a failed qunbuild leaves a prefix of the text;
 #   - nothing on stderr (a sanitizer report would land there).
 #
-# sweep.sh MODE QBUILD QUNBUILD WRITE_HOSTILE_FILES [FAULT_TEST]
-# MODE: hostile | fsize | strace | console | fullfs | valgrind
+# sweep.sh MODE QBUILD QUNBUILD WRITE_HOSTILE_FILES [FAULT_TEST [IO_SHIM]]
+# MODE: hostile | fsize | strace | partial | console | fullfs | valgrind
+# IO_SHIM is tests/io_shim.cc built: it logs the reference runs' file calls
+# and, in mode partial, makes a read fail after some bytes came.
 # Exit 77 (CTest's skip code) with a message when this machine cannot
 # provide the fault.
 set -u
-mode=$1 qbuild=$2 qunbuild=$3 write_hostile=$4 fault_test=${5:-}
+mode=$1 qbuild=$2 qunbuild=$3 write_hostile=$4 fault_test=${5:-} io_shim=${6:-}
 readonly kSkip=77
 readonly banner=$'Hypertext De-compiler 2.0\r\n'
 readonly read_error="Error reading input file."
@@ -66,8 +70,20 @@ last_line() {
 
 readonly qbuild_messages='^(Error writing to \.HL[XC]|Error reading input file|Error opening .*)$'
 
+# with_shim DIR [PARTIAL] -- COMMAND...: runs the command with the shim
+# looking at the files of DIR (logging their calls to DIR/calls.log when
+# PARTIAL is empty, else failing the read that PARTIAL names).
+with_shim() {
+  local dir=$1 partial=$2
+  shift 3
+  env LD_PRELOAD="$io_shim" QH_SHIM_DIR="$dir" \
+    QH_SHIM_LOG="$([[ -z $partial ]] && echo "$dir/calls.log")" QH_SHIM_PARTIAL="$partial" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@"
+}
+
 setup_reference() {
-  mkdir -p "$work/ref"
+  [[ -n $io_shim && -f $io_shim ]] || { echo "no shim given (argument 6)"; exit 1; }
+  mkdir -p "$work/ref/qb" "$work/ref/qu"
   make_source >"$work/ref/s.txt"
   src_sum=$(sum "$work/ref/s.txt")
   (cd "$work/ref" && "$qbuild" s.txt >console) || { echo "reference qbuild failed"; exit 1; }
@@ -78,6 +94,81 @@ setup_reference() {
   hlx_size=$(stat -c %s "$ref_hlx")
   text_size=$(stat -c %s "$ref_text")
   hlx_sum=$(sum "$ref_hlx")
+  # The calls of each program on its files, in order, for the exact checks.
+  cp "$work/ref/s.txt" "$work/ref/qb/" && cp "$ref_hlx" "$work/ref/qu/"
+  (cd "$work/ref/qb" && with_shim "$work/ref/qb" "" -- "$qbuild" s.txt >/dev/null) &&
+    (cd "$work/ref/qu" && with_shim "$work/ref/qu" "" -- "$qunbuild" s.HLX s.out >/dev/null) &&
+    cmp -s "$work/ref/qb/s.HLX" "$ref_hlx" && cmp -s "$work/ref/qu/s.out" "$ref_text" ||
+    { echo "reference runs under the shim differ"; exit 1; }
+  qbuild_calls=$work/ref/qb/calls.log
+  qunbuild_calls=$work/ref/qu/calls.log
+  # What the files held while the run went on: the scratch file its line
+  # records; the compiled file, until its header entry replaces it, the
+  # placeholder entry first (no Title, Offset -1, LineCount 2: the lines
+  # before the source's first chapter line).
+  local index
+  index=$(od -An -tu4 -j21 -N4 "$ref_hlx" | tr -d ' ')
+  ref_scratch=$work/ref/scratch
+  tail -c +$((index + 1)) "$ref_hlx" >"$ref_scratch"
+  ref_unfinished=$work/ref/unfinished
+  { head -c 21 /dev/zero; printf '\377\377\377\377\002\000'; tail -c +28 "$ref_hlx"; } >"$ref_unfinished"
+}
+
+# extents LOG KIND [NAME N | LIMIT]: where a failed run stopped, from the
+# reference run's calls in LOG: "FILE BYTES" for every file written before
+# it, and "header 1" when the compiled file's header entry was written.
+# KIND call-CALL NAME N: the Nth CALL on NAME failed (or killed the run).
+# KIND partial NAME N: the Nth read of NAME came short, the next failed; a
+# read that got nothing moves the failure to the next read of NAME.
+# KIND fsize LIMIT: the first write that crosses LIMIT took what fits.
+extents() {
+  awk -v kind="$2" -v name="${3:-}" -v n="${4:-}" '
+    function stop() { stopped = 1; exit }
+    kind ~ /^call-/ && $1 == substr(kind, 6) && $2 == name && ++seen == n { stop() }
+    kind == "partial" && $1 == "read" && $2 == name {
+      if (armed) stop()
+      if (++seen == n) { if ($4 > 0) stop(); armed = 1 }
+    }
+    $1 == "write" {
+      if (kind == "fsize" && $5 + $3 > name + 0) {
+        if (name + 0 > $5) ext[$2] = name + 0
+        stop()
+      }
+      if ($2 == "s.HLX" && $5 == 0 && wrote[$2]) header = 1
+      wrote[$2] = 1
+      if ($5 + $4 > ext[$2]) ext[$2] = $5 + $4
+    }
+    END { for (f in ext) print f, ext[f]; print "header", header + 0; print "stopped", stopped + 0 }
+  ' "$1"
+}
+
+# check_left LABEL LOG KIND [ARGS]: the output files in $case hold exactly
+# what the calls before the failure wrote. Sets stopped: 0 when the fault
+# never struck in the reference run's calls.
+check_left() {
+  local label=$1 log=$2 f bytes header=0
+  shift 2
+  local -A ext=()
+  while read -r f bytes; do
+    case $f in
+      header) header=$bytes ;;
+      stopped) stopped=$bytes ;;
+      *) ext[$f]=$bytes ;;
+    esac
+  done < <(extents "$log" "$@")
+  local outputs=(s.HLX s.HLC)
+  [[ $log == "$qunbuild_calls" ]] && outputs=(s.out)
+  for f in "${outputs[@]}"; do
+    [[ -e $case/$f ]] || continue
+    bytes=${ext[$f]:-0}
+    case $f in
+      s.HLC) head -c "$bytes" "$ref_scratch" ;;
+      s.HLX) head -c "$bytes" "$( ((header)) && echo "$ref_hlx" || echo "$ref_unfinished")" ;;
+      s.out) head -c "$bytes" "$ref_text" ;;
+    esac >"$work/expected"
+    cmp -s "$work/expected" "$case/$f" ||
+      fail "$label: $f holds $(stat -c %s "$case/$f") bytes, not the $bytes that the calls before the failure wrote, or other bytes"
+  done
 }
 
 # fresh qbuild|qunbuild|both: a fresh directory holding only the source
@@ -151,6 +242,8 @@ check_qunbuild() {
     [[ $console == "$banner" ]] || fail "$label: exit 0 with console '$console'"
   elif [[ $rc == 1 ]]; then
     [[ $console == "$banner$want"$'\r\n' ]] || fail "$label: exit 1 with console '$(cat -v <<<"$console")', want '$want'"
+    # Exactly what the output holds is checked where the failure's place
+    # is known (check_left); a full tmpfs leaves any prefix.
     if [[ -e $case/s.out ]]; then
       local size
       size=$(stat -c %s "$case/s.out")
@@ -191,12 +284,14 @@ sweep_fsize() {
     fresh qbuild
     run_in_case prlimit --fsize="$n" "$qbuild" s.txt
     check_qbuild "qbuild fsize=$n" "$rc" "$qbuild_messages"
+    ((rc == 1)) && check_left "qbuild fsize=$n" "$qbuild_calls" fsize "$n"
     q=$((q + 1))
   done
   for n in $(limits_up_to "$text_size"); do
     fresh qunbuild
     run_in_case prlimit --fsize="$n" "$qunbuild" s.HLX s.out
     check_qunbuild "qunbuild fsize=$n" "$rc" "Error writing to output file."
+    ((rc == 1)) && check_left "qunbuild fsize=$n" "$qunbuild_calls" fsize "$n"
     u=$((u + 1))
   done
   echo "fsize: $q qbuild runs, $u qunbuild runs under file-size limits"
@@ -231,6 +326,7 @@ inject_qbuild() {
       run_in_case strace -f -qq -o /dev/null -P "$case/$file" \
         -e inject="$call:error=$error:when=$when" "$qbuild" s.txt
       check_qbuild "qbuild $call $file $error when=$when" "$rc" "$want"
+      ((rc == 1)) && check_left "qbuild $call $file $error when=$when" "$qbuild_calls" "call-$call" "$file" "$n"
       injected=$((injected + 1))
     done
   done
@@ -249,6 +345,7 @@ inject_qunbuild() {
       run_in_case strace -f -qq -o /dev/null -P "$case/$file" \
         -e inject="$call:error=$error:when=$when" "$qunbuild" s.HLX s.out
       check_qunbuild "qunbuild $call $file $error when=$when" "$rc" "$want"
+      ((rc == 1)) && check_left "qunbuild $call $file $error when=$when" "$qunbuild_calls" "call-$call" "$file" "$n"
       injected=$((injected + 1))
     done
   done
@@ -294,11 +391,66 @@ sweep_strace() {
         -e inject="write:signal=KILL:when=$n" "$qbuild" s.txt
       check_qbuild "qbuild killed at write $n of $file" "$rc" "$qbuild_messages" killed
       ((rc >= 128)) || fail "qbuild not killed at write $n of $file"
+      check_left "qbuild killed at write $n of $file" "$qbuild_calls" call-write "$file" "$n"
       killed=$((killed + 1))
     done
     echo "  qbuild: killed at each of the $total writes of $file"
   done
   echo "strace: $injected injected faults, $killed kills"
+}
+
+# The value extents gives for "stopped": whether the fault struck.
+struck() {
+  extents "$@" | awk '$1 == "stopped" { print $2 }'
+}
+
+# A read that fails after some bytes came (as a bad block inside the range
+# read makes Linux do), at every read of every file the programs read: for
+# qbuild the source and the scratch file, for qunbuild the compiled file.
+# A failure that strikes must be reported; nothing is left but what the
+# calls before it wrote.
+sweep_partial() {
+  local file n k label want alarm=$work/alarm
+  printf '\a\a\a***** Wow ****5\r\nError writing to .HLX\r\n' >"$alarm"
+  local -A wants=([s.txt]='^Error reading input file$' [s.HLC]='^Error writing to \.HLX$')
+  local total partial=0
+  for file in s.txt s.HLC; do
+    total=$(awk -v f="$file" '$1 == "read" && $2 == f' "$qbuild_calls" | wc -l)
+    ((total > 0)) || fail "qbuild makes no read of $file"
+    for ((n = 1; n <= total; n++)); do
+      for k in 1 979; do
+        fresh qbuild
+        run_in_case with_shim "$case" "$file $n $k" -- "$qbuild" s.txt
+        label="qbuild: read $n of $file fails after $k bytes"
+        check_qbuild "$label" "$rc" "${wants[$file]}"
+        partial=$((partial + 1))
+        (($(struck "$qbuild_calls" partial "$file" "$n"))) || continue
+        ((rc == 1)) || { fail "$label: exit $rc, the failure not reported"; continue; }
+        check_left "$label" "$qbuild_calls" partial "$file" "$n"
+        if [[ $file == s.HLC ]]; then
+          tail -c "$(stat -c %s "$alarm")" "$case/console" | cmp -s - "$alarm" ||
+            fail "$label: no alarm line before the message"
+        fi
+      done
+    done
+    echo "  qbuild: $total reads of $file"
+  done
+  total=$(awk '$1 == "read" && $2 == "s.HLX"' "$qunbuild_calls" | wc -l)
+  ((total > 0)) || fail "qunbuild makes no read of s.HLX"
+  for ((n = 1; n <= total; n++)); do
+    for k in 1 979 20000; do
+      fresh qunbuild
+      run_in_case with_shim "$case" "s.HLX $n $k" -- "$qunbuild" s.HLX s.out
+      label="qunbuild: read $n of s.HLX fails after $k bytes"
+      check_qunbuild "$label" "$rc" "$read_error"
+      partial=$((partial + 1))
+      (($(struck "$qunbuild_calls" partial s.HLX "$n"))) || continue
+      ((rc == 1)) || { fail "$label: exit $rc, the failure not reported"; continue; }
+      check_left "$label" "$qunbuild_calls" partial s.HLX "$n"
+    done
+  done
+  echo "  qunbuild: $total reads of s.HLX"
+  echo "partial: $partial reads that fail after some bytes came"
 }
 
 sweep_console() {
@@ -529,9 +681,9 @@ sweep_hostile() {
       cmp -s "$h/out" "$h/$name.want" || fail "$name: output differs"
     else
       [[ $console == "$banner$read_error"$'\r' ]] || fail "$name: console $console"
-      size=$(stat -c %s "$h/out")
-      cmp -s -n "$size" "$h/out" "$h/$name.want" &&
-        ((size <= $(stat -c %s "$h/$name.want"))) || fail "$name: output is not a prefix"
+      # Exactly what the output's flushes passed on before the failure.
+      cmp -s "$h/out" "$h/$name.want" ||
+        fail "$name: the output holds $(stat -c %s "$h/out") bytes, not the $(stat -c %s "$h/$name.want") flushed before the failure"
     fi
   done < <(hostile_sample "$h")
   (cd "$h" && cksum -- *.HLX) | cmp -s - "$work/before" || fail "a hostile input changed"
@@ -567,7 +719,7 @@ sweep_valgrind() {
 case $mode in
   hostile) sweep_hostile ;;
   valgrind) sweep_valgrind ;;
-  fsize | strace | console | fullfs)
+  fsize | strace | partial | console | fullfs)
     setup_reference
     "sweep_$mode"
     ;;

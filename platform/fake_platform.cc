@@ -1,5 +1,7 @@
 #include "platform/fake_platform.h"
 
+#include <algorithm>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 
@@ -93,11 +95,6 @@ int MemoryPlatform::Delete(const char* name) {
   return 0;
 }
 
-bool MemoryPlatform::SameFile(const char* a, const char* b) {
-  auto ia = files_.find(a), ib = files_.find(b);
-  return ia != files_.end() && ib != files_.end() && ia->second == ib->second;
-}
-
 bool MemoryPlatform::SameFileAsHandle(Handle handle, const char* name) {
   OpenFile* f = Find(handle);
   auto it = files_.find(name);
@@ -141,6 +138,13 @@ std::vector<std::string> MemoryPlatform::FileNames() const {
   return names;
 }
 
+std::map<std::string, std::string> MemoryPlatform::Contents() const {
+  std::map<std::string, std::string> contents;
+  for (const auto& [name, node] : files_)
+    if (!node->directory) contents[name] = node->bytes;
+  return contents;
+}
+
 std::string MemoryPlatform::HandleName(Handle handle) const {
   auto it = handles_.find(handle);
   return it == handles_.end() ? std::string() : it->second.name;
@@ -159,6 +163,12 @@ const char* OpName(FakeOp op) {
     case FakeOp::kSeek: return "seek";
     case FakeOp::kClose: return "close";
     case FakeOp::kDelete: return "delete";
+    case FakeOp::kLookup: return "lookup";
+    case FakeOp::kListFolder: return "list";
+    case FakeOp::kMakeFolder: return "mkdir";
+    case FakeOp::kRename: return "rename";
+    case FakeOp::kExchange: return "exchange";
+    case FakeOp::kRemoveTree: return "remove-tree";
   }
   return "?";
 }
@@ -166,6 +176,7 @@ const char* OpName(FakeOp op) {
 }  // namespace
 
 const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const Fault* fires = nullptr;
   for (Armed& armed : faults_) {
     const Fault& f = armed.fault;
@@ -177,13 +188,26 @@ const Fault* FaultPlatform::Match(FakeOp op, const std::string& file) {
   return fires;
 }
 
+int FaultPlatform::Fired(int code) {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook = std::move(on_first_fault_);
+    on_first_fault_ = nullptr;
+  }
+  if (hook) hook();
+  return code;
+}
+
 void FaultPlatform::Log(FakeOp op, const std::string& file,
                         const std::string& detail) {
+  std::lock_guard<std::mutex> lock(mutex_);
   log_.push_back(std::string(OpName(op)) + " " + file +
                  (detail.empty() ? "" : " " + detail));
 }
 
 int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   std::string prefix = std::string(OpName(op)) + " ";
   int n = 0;
   for (const std::string& line : log_) {
@@ -198,24 +222,33 @@ int FaultPlatform::Calls(FakeOp op, const std::string& file) const {
   return n;
 }
 
+void FaultPlatform::Name(Handle handle, const char* name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (name)
+    names_[handle] = name;
+  else
+    names_.erase(handle);
+}
+
 std::string FaultPlatform::NameOf(Handle handle) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = names_.find(handle);
   return it == names_.end() ? std::string("?") : it->second;
 }
 
 int FaultPlatform::Open(const char* name, int access, Handle* handle) {
   Log(FakeOp::kOpen, name, std::to_string(access));
-  if (const Fault* f = Match(FakeOp::kOpen, name)) return f->code;
+  if (const Fault* f = Match(FakeOp::kOpen, name)) return Fired(f->code);
   int status = beneath_.Open(name, access, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 
 int FaultPlatform::Create(const char* name, Handle* handle) {
   Log(FakeOp::kCreate, name, "");
-  if (const Fault* f = Match(FakeOp::kCreate, name)) return f->code;
+  if (const Fault* f = Match(FakeOp::kCreate, name)) return Fired(f->code);
   int status = beneath_.Create(name, handle);
-  if (status == 0) names_[*handle] = name;
+  if (status == 0) Name(*handle, name);
   return status;
 }
 
@@ -224,7 +257,12 @@ int FaultPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
   Log(FakeOp::kRead, name, std::to_string(n));
   if (const Fault* f = Match(FakeOp::kRead, name)) {
     *got = 0;
-    return f->code;
+    if (f->short_to < 0) return Fired(f->code);
+    const size_t k = std::min(static_cast<size_t>(f->short_to), n);
+    const int status = beneath_.Read(handle, buffer, k, got);
+    if (status != 0 || f->code == 0) return Fired(status);
+    *got = 0;  // the bytes came, but the read fails as a whole
+    return Fired(f->code);
   }
   return beneath_.Read(handle, buffer, n, got);
 }
@@ -236,12 +274,10 @@ int FaultPlatform::Write(Handle handle, const void* buffer, size_t n,
   if (const Fault* f = Match(FakeOp::kWrite, name)) {
     if (f->short_to < 0) {
       *written = 0;
-      return f->code;
+      return Fired(f->code);
     }
-    size_t k = static_cast<size_t>(f->short_to) < n
-                   ? static_cast<size_t>(f->short_to)
-                   : n;
-    return beneath_.Write(handle, buffer, k, written);
+    const size_t k = std::min(static_cast<size_t>(f->short_to), n);
+    return Fired(beneath_.Write(handle, buffer, k, written));
   }
   return beneath_.Write(handle, buffer, n, written);
 }
@@ -251,24 +287,24 @@ int FaultPlatform::Seek(Handle handle, int32_t offset, int origin,
   std::string name = NameOf(handle);
   Log(FakeOp::kSeek, name,
       std::to_string(offset) + " " + std::to_string(origin));
-  if (const Fault* f = Match(FakeOp::kSeek, name)) return f->code;
+  if (const Fault* f = Match(FakeOp::kSeek, name)) return Fired(f->code);
   return beneath_.Seek(handle, offset, origin, position);
 }
 
 int FaultPlatform::Close(Handle handle) {
   std::string name = NameOf(handle);
   Log(FakeOp::kClose, name, "");
-  names_.erase(handle);
+  Name(handle, nullptr);
   if (const Fault* f = Match(FakeOp::kClose, name)) {
     beneath_.Close(handle);  // a failing close still releases the handle
-    return f->code;
+    return Fired(f->code);
   }
   return beneath_.Close(handle);
 }
 
 int FaultPlatform::Delete(const char* name) {
   Log(FakeOp::kDelete, name, "");
-  if (const Fault* f = Match(FakeOp::kDelete, name)) return f->code;
+  if (const Fault* f = Match(FakeOp::kDelete, name)) return Fired(f->code);
   return beneath_.Delete(name);
 }
 

@@ -5,8 +5,7 @@
 // fake_platform.h) and a whole program can run in-process.
 //
 // Error codes: every failing call returns a positive code (the system's
-// errno on POSIX). A code is never 0, never 241 (the buffered file unit's
-// short-write status) and never 0xFFFF (its end-of-file status).
+// errno on POSIX); platform/error_codes.h holds them all, with their texts.
 #ifndef QH_PLATFORM_PLATFORM_H_
 #define QH_PLATFORM_PLATFORM_H_
 
@@ -15,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/error_codes.h"
 
 namespace qh {
 
@@ -30,8 +31,8 @@ inline constexpr int kSeekStart = 0;
 inline constexpr int kSeekCurrent = 1;
 inline constexpr int kSeekEnd = 2;
 
-// Code used when a system call failed without saying why.
-inline constexpr int kErrUnknown = 5;  // EIO
+// What a name stands for, a symbolic link at its end not followed.
+enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
 
 class Platform {
  public:
@@ -43,7 +44,11 @@ class Platform {
   // Creates a file, or cuts an existing one to length 0, for writing
   // (permissions 0666 less the umask). 0 and *handle set, or an error code.
   virtual int Create(const char* name, Handle* handle) = 0;
-  // Reads up to n bytes; *got is how many came (0 at the end of the file).
+  // Reads up to n bytes; *got is how many came. Fewer than n come only at
+  // the end of the file (0 once it is reached). A read that fails after
+  // some bytes came fails as a whole: its code is returned and *got is 0
+  // (the bytes may stand in buffer and the file position behind them, but
+  // they are no data to use).
   virtual int Read(Handle handle, void* buffer, size_t n, size_t* got) = 0;
   // Writes n bytes; *written is how many the system took. A short write is
   // not an error here: it returns 0 with *written < n.
@@ -58,16 +63,42 @@ class Platform {
 
   // Deletes a file by name; the result tells, callers may ignore it.
   virtual int Delete(const char* name) = 0;
-  // True when both names exist and are one and the same file (a link, or
-  // another spelling of the same name).
-  virtual bool SameFile(const char* a, const char* b) = 0;
-  // True when the open handle and the named file are one and the same file.
+  // True when the named file exists and is the file the handle has open
+  // (under a hard or symbolic link, or another spelling of its name).
   virtual bool SameFileAsHandle(Handle handle, const char* name) = 0;
 
+  // Folders, for the programs that write a tree of files. A platform
+  // without folders (the in-memory double) answers each with ENOSYS.
+  //
+  // What name stands for; kNone (and 0) when nothing has that name.
+  virtual int Lookup(const char* name, EntryKind* kind);
+  // The names in a folder, without "." and "..", in no particular order.
+  // A symbolic link is not followed: it gives an error code.
+  virtual int ListFolder(const char* name, std::vector<std::string>* names);
+  // Makes a folder (permissions 0777 less the umask); EEXIST when the name
+  // is taken.
+  virtual int MakeFolder(const char* name);
+  // Creates a file that does not exist yet, for writing; EEXIST when the
+  // name is taken by anything, a symbolic link included.
+  virtual int CreateNew(const char* name, Handle* handle);
+  // Gives a file or folder a new name in the same file system.
+  virtual int Rename(const char* from, const char* to);
+  // Swaps the names of two existing entries at once, so that no moment
+  // sees neither; ENOSYS or EINVAL where the file system cannot.
+  virtual int Exchange(const char* a, const char* b);
+  // Removes a file, a link, or a folder with everything in it. A symbolic
+  // link is removed itself, never followed. 0 when name does not exist.
+  virtual int RemoveTree(const char* name);
+
   // Console output. Failures are never reported: the console cannot lose a
-  // run. Output may be held back until Flush or the end of the program.
+  // run. Output may be held back until Flush or the end of the program, but
+  // not past the creation or opening for writing of a file, which may be the
+  // console itself ("qunbuild X.HLX /dev/stdout > out"): what was held back
+  // is written out first, so that it never lands later on the file's bytes.
   virtual void ConsoleWrite(std::string_view bytes) = 0;
   virtual void ConsoleFlush() = 0;
+  // True when the console is a terminal (never for the doubles).
+  virtual bool ConsoleIsTerminal() { return false; }
 };
 
 // Console helpers shared by both programs. Every line end is CR LF.

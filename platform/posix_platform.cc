@@ -10,28 +10,20 @@
 #include <cstdlib>
 
 namespace qh {
-namespace {
 
-// The system's errno as an error code that can never be mistaken for a
-// success, the short-write status or the end-of-file status.
-int ErrorCode() {
-  int code = errno;
-  if (code <= 0 || code == 241 || code == 0xFFFF) return kErrUnknown;
+int SystemErrorCode() {
+  const int code = errno;
+  if (code <= 0 || code >= kFirstOwnCode || code == kShortWriteCode) return EIO;
   return code;
 }
 
-constexpr size_t kConsoleHold = 4096;
-
-}  // namespace
-
-PosixPlatform::PosixPlatform(int console_fd) : console_fd_(console_fd) {}
-
 PosixPlatform::~PosixPlatform() {
   ConsoleFlush();
-  AbandonOpenHandles();
+  for (Handle fd : open_) ::close(fd);
 }
 
 int PosixPlatform::Open(const char* name, int access, Handle* handle) {
+  if ((access & 3) != kAccessRead) ConsoleFlush();
   int flags = O_CLOEXEC;
   switch (access & 3) {
     case kAccessRead: flags |= O_RDONLY; break;
@@ -40,7 +32,7 @@ int PosixPlatform::Open(const char* name, int access, Handle* handle) {
   }
   int fd;
   do fd = ::open(name, flags); while (fd < 0 && errno == EINTR);
-  if (fd < 0) return ErrorCode();
+  if (fd < 0) return SystemErrorCode();
   // A directory is no file to read, as on the systems the format comes from.
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -53,26 +45,28 @@ int PosixPlatform::Open(const char* name, int access, Handle* handle) {
 }
 
 int PosixPlatform::Create(const char* name, Handle* handle) {
+  ConsoleFlush();
   int fd;
   do fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return ErrorCode();
+  if (fd < 0) return SystemErrorCode();
   open_.push_back(fd);
   *handle = fd;
   return 0;
 }
 
 int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
-  // A pipe may deliver less than asked before its end; keep reading, since a
-  // short read means the end of the file to the callers.
+  // A pipe may deliver less than asked before its end, and a file before a
+  // bad block (the next read then fails): keep reading, since a short read
+  // means the end of the file to the callers, and let a failure after some
+  // bytes fail the whole read.
   size_t total = 0;
   while (total < n) {
     ssize_t r = ::read(handle, static_cast<char*>(buffer) + total, n - total);
     if (r < 0) {
       if (errno == EINTR) continue;
-      if (total > 0) break;  // report what came; the fault recurs next call
       *got = 0;
-      return ErrorCode();
+      return SystemErrorCode();
     }
     if (r == 0) break;
     total += static_cast<size_t>(r);
@@ -91,7 +85,7 @@ int PosixPlatform::Write(Handle handle, const void* buffer, size_t n,
       if (errno == EINTR) continue;
       if (total > 0) break;  // a short write: the caller sees the count
       *written = 0;
-      return ErrorCode();
+      return SystemErrorCode();
     }
     if (w == 0) break;
     total += static_cast<size_t>(w);
@@ -106,7 +100,7 @@ int PosixPlatform::Seek(Handle handle, int32_t offset, int origin,
                : origin == kSeekCurrent ? SEEK_CUR
                                         : SEEK_END;
   off_t at = ::lseek(handle, static_cast<off_t>(offset), whence);
-  if (at < 0) return ErrorCode();
+  if (at < 0) return SystemErrorCode();
   if (at > static_cast<off_t>(UINT32_MAX)) return EOVERFLOW;
   *position = static_cast<uint32_t>(at);
   return 0;
@@ -117,47 +111,18 @@ int PosixPlatform::Close(Handle handle) {
   if (it != open_.end()) open_.erase(it);
   // After EINTR the descriptor is gone on Linux; closing again could hit
   // another file.
-  if (::close(handle) < 0 && errno != EINTR) return ErrorCode();
+  if (::close(handle) < 0 && errno != EINTR) return SystemErrorCode();
   return 0;
 }
 
 int PosixPlatform::Delete(const char* name) {
-  return ::unlink(name) < 0 ? ErrorCode() : 0;
-}
-
-bool PosixPlatform::SameFile(const char* a, const char* b) {
-  struct stat sa, sb;
-  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return ::unlink(name) < 0 ? SystemErrorCode() : 0;
 }
 
 bool PosixPlatform::SameFileAsHandle(Handle handle, const char* name) {
   struct stat sa, sb;
   if (::fstat(handle, &sa) != 0 || ::stat(name, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-void PosixPlatform::ConsoleWrite(std::string_view bytes) {
-  console_.append(bytes);
-  if (console_.size() >= kConsoleHold) ConsoleFlush();
-}
-
-void PosixPlatform::ConsoleFlush() {
-  // A full, closed or broken standard output loses the text, nothing else.
-  size_t done = 0;
-  while (done < console_.size()) {
-    ssize_t w = ::write(console_fd_, console_.data() + done,
-                        console_.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
-  console_.clear();
-}
-
-void PosixPlatform::AbandonOpenHandles() {
-  for (Handle fd : open_) ::close(fd);
-  open_.clear();
 }
 
 void PrepareProcess() {

@@ -1,21 +1,28 @@
 // The Platform on POSIX: file descriptors for handles, errno for error
-// codes, standard output for the console.
+// codes, a Console (console.h) for the console.
 #ifndef QH_PLATFORM_POSIX_PLATFORM_H_
 #define QH_PLATFORM_POSIX_PLATFORM_H_
 
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace qh {
 
 class PosixPlatform : public Platform {
  public:
-  // Console text is held back in a small buffer and written to console_fd on
-  // ConsoleFlush, when the buffer fills, and at ExitProgram.
-  explicit PosixPlatform(int console_fd = 1);
+  // The console on standard output, held back in 4 KiB, its failures
+  // ignored: the console of the two DOS tools.
+  PosixPlatform() : console_(&standard_output_) {}
+  // The console given, which must outlive the platform.
+  explicit PosixPlatform(Console& console) : console_(&console) {}
+  // Writes out the console and closes every handle still open, without
+  // writing anything to its file: what an ending process does.
   ~PosixPlatform() override;
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   int Open(const char* name, int access, Handle* handle) override;
   int Create(const char* name, Handle* handle) override;
@@ -26,21 +33,28 @@ class PosixPlatform : public Platform {
            uint32_t* position) override;
   int Close(Handle handle) override;
   int Delete(const char* name) override;
-  bool SameFile(const char* a, const char* b) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
-  void ConsoleWrite(std::string_view bytes) override;
-  void ConsoleFlush() override;
-
-  // Closes every handle this platform opened and is still open, without
-  // writing anything: what an ending process does to its files. In-process
-  // runs (tests, fuzzers) call it after each run.
-  void AbandonOpenHandles();
+  int Lookup(const char* name, EntryKind* kind) override;
+  int ListFolder(const char* name, std::vector<std::string>* names) override;
+  int MakeFolder(const char* name) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  int Rename(const char* from, const char* to) override;
+  int Exchange(const char* a, const char* b) override;
+  int RemoveTree(const char* name) override;
+  void ConsoleWrite(std::string_view bytes) override { console_->Write(bytes); }
+  void ConsoleFlush() override { console_->Flush(); }
+  bool ConsoleIsTerminal() override { return console_->IsTerminal(); }
 
  private:
-  int console_fd_;
-  std::string console_;
+  FdConsole standard_output_{1};
+  Console* console_;
   std::vector<Handle> open_;
 };
+
+// The system's errno as an error code that can never be mistaken for a
+// success, a status of the buffered file unit or a code of our own: a
+// failure that the system gave no cause for counts as an I/O error.
+int SystemErrorCode();
 
 // Makes the process safe for the console rules: SIGPIPE is ignored (a closed
 // pipe must not end a run) and any of the descriptors 0, 1 and 2 that is

@@ -2,12 +2,15 @@
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -119,45 +122,186 @@ TEST_F(PosixPlatformTest, ReadGathersAPipeToTheCountAskedFor) {
   close(fds[0]);
 }
 
-TEST_F(PosixPlatformTest, SameFileSeesLinksAndSpellings) {
-  const std::string a = Path("a"), b = Path("b"), c = Path("c");
-  Handle h = -1;
+// Each name of the open file, and none of another.
+TEST_F(PosixPlatformTest, SameFileAsHandleSeesLinksAndSpellings) {
+  const std::string a = Path("a"), other = Path("other");
+  Handle h = -1, o = -1;
   ASSERT_EQ(os_.Create(a.c_str(), &h), 0);
-  ASSERT_EQ(os_.Close(h), 0);
-  ASSERT_EQ(os_.Create(c.c_str(), &h), 0);
-  ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
-  const std::string spelled = dir_ + "/./a";
-  EXPECT_TRUE(os_.SameFile(a.c_str(), b.c_str()));
-  EXPECT_TRUE(os_.SameFile(a.c_str(), spelled.c_str()));
-  EXPECT_FALSE(os_.SameFile(a.c_str(), c.c_str()));
-  EXPECT_FALSE(os_.SameFile(a.c_str(), Path("missing").c_str()));
-  EXPECT_TRUE(os_.SameFileAsHandle(h, c.c_str()));
-  EXPECT_FALSE(os_.SameFileAsHandle(h, a.c_str()));
-  ASSERT_EQ(os_.Close(h), 0);
+  ASSERT_EQ(os_.Create(other.c_str(), &o), 0);
+  ASSERT_EQ(link(a.c_str(), Path("hard").c_str()), 0);
+  ASSERT_EQ(symlink("a", Path("soft").c_str()), 0);
+  ASSERT_EQ(symlink("../missing", Path("dangling").c_str()), 0);
+  struct Case {
+    std::string name;
+    bool same;
+  };
+  const Case cases[] = {
+      {a, true},
+      {Path("hard"), true},
+      {Path("soft"), true},
+      {dir_ + "/./a", true},
+      {dir_ + "//a", true},
+      {other, false},
+      {Path("missing"), false},
+      {Path("dangling"), false},
+      {dir_, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(os_.SameFileAsHandle(h, c.name.c_str()), c.same) << c.name;
+  // A symbolic link made before its target exists names the file created
+  // through it.
+  const std::string later = Path("later");
+  ASSERT_EQ(symlink("made_later", later.c_str()), 0);
+  EXPECT_FALSE(os_.SameFileAsHandle(o, later.c_str()));
+  Handle m = -1;
+  ASSERT_EQ(os_.Create(later.c_str(), &m), 0);
+  EXPECT_TRUE(os_.SameFileAsHandle(m, Path("made_later").c_str()));
+  EXPECT_FALSE(os_.SameFileAsHandle(12345, a.c_str()));
+  for (Handle x : {h, o, m}) ASSERT_EQ(os_.Close(x), 0);
+}
+
+// A read that fails after some bytes came fails as a whole. A non-blocking
+// pipe holding three bytes gives it for real: the first read takes them,
+// the next fails with EAGAIN.
+TEST_F(PosixPlatformTest, ReadThatFailsAfterSomeBytesFailsAsAWhole) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(write(fds[1], "abc", 3), 3);
+  char buf[8] = {};
+  size_t got = 99;
+  EXPECT_EQ(os_.Read(fds[0], buf, sizeof buf, &got), EAGAIN);
+  EXPECT_EQ(got, 0u);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(PosixPlatformTest, ConsoleIsHeldBackUntilFlushAndErrorsAreIgnored) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   {
-    PosixPlatform console(fds[1]);
-    WriteLine(console, "Chapter");
-    WriteNumber(console, -42);
-    WriteChar(console, '\r');
+    FdConsole console(fds[1]);
+    PosixPlatform os(console);
+    WriteLine(os, "Chapter");
+    WriteNumber(os, -42);
+    WriteChar(os, '\r');
     ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
     char buf[64];
     EXPECT_EQ(read(fds[0], buf, sizeof buf), -1);  // nothing written yet
-    console.ConsoleFlush();
+    os.ConsoleFlush();
     const ssize_t n = read(fds[0], buf, sizeof buf);
     ASSERT_GT(n, 0);
     EXPECT_EQ(std::string(buf, n), "Chapter\r\n-42\r");
+    EXPECT_EQ(console.error(), 0);
   }
   close(fds[0]);
   close(fds[1]);
-  // A console on a closed descriptor: writing and flushing change nothing.
-  PosixPlatform gone(fds[1]);
-  WriteLine(gone, "lost");
-  gone.ConsoleFlush();
+  // A console on a closed descriptor: writing and flushing change nothing
+  // but the error it records.
+  FdConsole gone(fds[1]);
+  PosixPlatform os(gone);
+  WriteLine(os, "lost");
+  os.ConsoleFlush();
+  EXPECT_EQ(gone.error(), EBADF);
+}
+
+// The console's failures: the first is kept and the rest of the text is
+// dropped, so that what came out is a whole prefix; a reader that went
+// away is no failure.
+TEST_F(PosixPlatformTest, ConsoleKeepsItsFirstFailure) {
+  const int full = open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "/dev/full is not available";
+  {
+    FdConsole console(full);
+    console.Write("x");
+    console.Flush();
+    EXPECT_EQ(console.error(), ENOSPC);
+  }
+  close(full);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  signal(SIGPIPE, SIG_IGN);
+  {
+    FdConsole console(fds[1]);
+    console.Write("nobody reads this");
+    console.Flush();
+    EXPECT_EQ(console.error(), 0);
+  }
+  close(fds[1]);
+}
+
+// Console text held back lands before a file is created or opened for
+// writing, and so never over its bytes, when that file is the console
+// itself (standard output redirected to it, the file named again).
+TEST_F(PosixPlatformTest, HeldBackConsoleIsWrittenBeforeAFileIsMade) {
+  for (bool create : {true, false}) {
+    SCOPED_TRACE(create ? "created" : "opened for writing");
+    const std::string name = Path(create ? "created" : "opened");
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+      FdConsole console(fd);
+      PosixPlatform os(console);
+      WriteLine(os, "Hypertext De-compiler 2.0");
+      Handle h = -1;
+      ASSERT_EQ(create ? os.Create(name.c_str(), &h) : os.Open(name.c_str(), kAccessWrite, &h), 0);
+      size_t written = 0;
+      ASSERT_EQ(os.Write(h, "the text of the file", 20, &written), 0);
+      ASSERT_EQ(os.Close(h), 0);
+    }
+    close(fd);
+    std::ifstream in(name, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    // Created: the file was emptied after the banner, as on DOS. Opened:
+    // its first bytes replaced, the banner's last ones behind them.
+    EXPECT_EQ(bytes, create ? "the text of the file" : "the text of the filer 2.0\r\n");
+  }
+}
+
+// Opening to read holds nothing up: the console stays held back.
+TEST_F(PosixPlatformTest, OpeningToReadKeepsTheConsoleHeldBack) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  const std::string name = Path("f");
+  std::ofstream(name) << "x";
+  {
+    FdConsole console(fds[1]);
+    PosixPlatform os(console);
+    WriteLine(os, "banner");
+    Handle h = -1;
+    ASSERT_EQ(os.Open(name.c_str(), kAccessRead, &h), 0);
+    char buf[16];
+    EXPECT_EQ(read(fds[0], buf, sizeof buf), -1);
+    ASSERT_EQ(os.Close(h), 0);
+    os.ConsoleFlush();
+    EXPECT_EQ(read(fds[0], buf, sizeof buf), 8);
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// A console knows a terminal from a pipe: a pseudo-terminal stands in for
+// the user's.
+TEST(FdConsoleTest, TellsATerminalFromAPipe) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  FdConsole piped(pipe_fds[1]);
+  EXPECT_FALSE(piped.IsTerminal());
+  EXPECT_FALSE(PosixPlatform(piped).ConsoleIsTerminal());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  FdConsole screen(terminal);
+  EXPECT_TRUE(screen.IsTerminal());
+  EXPECT_TRUE(PosixPlatform(screen).ConsoleIsTerminal());
+  ::close(terminal);
+  ::close(master);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
 }
 
 TEST(CommandLineTest, ArgumentsAsTheSystemGaveThem) {

@@ -18,7 +18,7 @@ void RecordFile::Open(const char* name, int access) {
 bool RecordFile::Refill() {
   next_ = held_ = 0;
   size_t got = 0;
-  int status = os_.Read(handle_, ahead_, kAhead, &got);
+  int status = os_.Read(handle_, ahead_, kReadAhead, &got);
   if (status != 0) {
     Fail(status);
     return false;

@@ -3,9 +3,10 @@
 // one records its error code, a later failure replacing an earlier one, and
 // IOResult returns the record and clears it.
 //
-// Reads are served from a read-ahead block, as a C library stream does; a
-// caller sees the same bytes and the same failures as with reads straight
-// from the system.
+// Reads are served from a read-ahead block of kReadAhead bytes, as a C
+// library stream does: each read from the system asks for a whole block, at
+// the file's start or at the last move. A caller sees the same bytes and
+// the same failures as with reads straight from the system.
 #ifndef QH_PLATFORM_RECORD_FILE_H_
 #define QH_PLATFORM_RECORD_FILE_H_
 
@@ -17,20 +18,18 @@
 
 namespace qh {
 
-// Recorded when an exact read gets fewer bytes than it asked for.
-inline constexpr int kErrShortRead = 100;
-// Recorded when an operation needs an open file and there is none.
-inline constexpr int kErrNotOpen = 103;
-
 class RecordFile {
  public:
+  static constexpr size_t kReadAhead = 32 * 1024;
+
   explicit RecordFile(Platform& os) : os_(os) {}
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Opens an existing file with the given access (kAccessRead, ...).
   void Open(const char* name, int access);
-  // Reads exactly n bytes; fewer is a failure (kErrShortRead).
+  // Reads exactly n bytes; fewer is a failure (kErrShortRead). With no file
+  // open, kErrNotOpen is recorded, here and by every operation below.
   void BlockRead(void* buffer, size_t n) {
     if (open_ && held_ - next_ >= n) return Take(buffer, n);
     BlockReadSlow(buffer, n);
@@ -56,7 +55,6 @@ class RecordFile {
     return code;
   }
 
-  bool is_open() const { return open_; }
   Handle handle() const { return handle_; }
 
  private:
@@ -71,15 +69,13 @@ class RecordFile {
   // Refills the read-ahead block; false when a read failed.
   bool Refill();
 
-  static constexpr size_t kAhead = 32 * 1024;
-
   Platform& os_;
   Handle handle_ = -1;
   bool open_ = false;
   int pending_ = 0;
   size_t next_ = 0;   // next unread byte of ahead_
   size_t held_ = 0;   // bytes in ahead_
-  uint8_t ahead_[kAhead];
+  uint8_t ahead_[kReadAhead];
 };
 
 }  // namespace qh

@@ -66,7 +66,6 @@ TEST(RecordFileTest, PendingErrorKeepsTheLatestFailure) {
   os.AddFault({FakeOp::kClose, 1, false, 9, -1, ""});
   auto f = std::make_unique<RecordFile>(os);
   f->Open("missing", kAccessRead);
-  EXPECT_FALSE(f->is_open());
   char buf[4];
   f->BlockRead(buf, 4);                 // not open: replaces ENOENT
   EXPECT_EQ(f->IOResult(), kErrNotOpen);
@@ -83,6 +82,31 @@ TEST(RecordFileTest, PendingErrorKeepsTheLatestFailure) {
   EXPECT_EQ(f->IOResult(), 9);
   f->Close();                           // already closed
   EXPECT_EQ(f->IOResult(), kErrNotOpen);
+}
+
+// A read of the system that fails after some bytes came fails as a whole:
+// none of its bytes is delivered, and the failure is recorded. The bytes of
+// the read-ahead block before it still come.
+TEST(RecordFileTest, ReadFailingAfterSomeBytesDeliversNoneOfThem) {
+  const std::string bytes = Pattern(3 * RecordFile::kReadAhead);
+  for (long came : {0L, 1L, 1000L, static_cast<long>(RecordFile::kReadAhead) - 1}) {
+    SCOPED_TRACE(came);
+    MemoryPlatform mem;
+    mem.SetFile("in", bytes);
+    FaultPlatform os(mem);
+    os.AddFault({FakeOp::kRead, 2, false, 5, came, "in"});
+    auto f = std::make_unique<RecordFile>(os);
+    f->Open("in", kAccessRead);
+    std::string got(RecordFile::kReadAhead, '\0');
+    f->BlockRead(got.data(), got.size());
+    EXPECT_EQ(got, bytes.substr(0, RecordFile::kReadAhead));
+    EXPECT_EQ(f->IOResult(), 0);
+    char more[10];
+    EXPECT_EQ(f->BlockReadCount(more, sizeof more), 0u);
+    EXPECT_EQ(f->IOResult(), 5);
+    f->BlockRead(more, sizeof more);  // the read after it succeeds again
+    EXPECT_EQ(f->IOResult(), 0);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace qh {
 namespace {
 
-std::string Describe(int code) { return std::strerror(code); }
+std::string Describe(int code) { return ErrorText(code); }
 
 int CannotRead(Streams& io, const std::string& file, int code) {
   io.Message(file + ": cannot read: " + Describe(code));
@@ -23,6 +23,11 @@ int CannotRead(Streams& io, const std::string& file, int code) {
 int CannotOpen(Streams& io, const std::string& file, int code) {
   io.Message(file + ": cannot open: " + Describe(code));
   return kQhelpTrouble;
+}
+
+// "1 chapter", "2 chapters".
+std::string Counted(size_t n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
 std::string PadRight(std::string text, size_t columns, size_t width) {
@@ -99,7 +104,7 @@ int ListCommand(Streams& io, const std::string& file) {
   }
   const size_t n = index.chapters.size();
   io.Out("entries       " + std::to_string(n + 1) + ": the header and " +
-         std::to_string(n) + (n == 1 ? " chapter" : " chapters") + "\n");
+         Counted(n, "chapter") + "\n");
   io.Out("records at    " + std::to_string(header.Offset) + "\n");
   io.Out("header lines  " + std::to_string(header.LineCount) + "\n");
   if (n == 0) return kQhelpOk;
@@ -180,12 +185,11 @@ int VerifyCommand(Streams& io, const std::string& file) {
   if (code != 0) return CannotRead(io, file, code);
   const size_t total = result.problems.size() + result.more_record_problems;
   if (total > 0) {
-    io.Out(file + ": damaged: " + std::to_string(total) +
-           (total == 1 ? " problem\n" : " problems\n"));
+    io.Out(file + ": damaged: " + Counted(total, "problem") + "\n");
     return kQhelpProblems;
   }
-  io.Out(file + ": sound: " + std::to_string(result.chapters) + " chapters, " +
-         std::to_string(result.records) + " line records\n");
+  io.Out(file + ": sound: " + Counted(result.chapters, "chapter") + ", " +
+         Counted(result.records, "line record") + "\n");
   return kQhelpOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "qhelp/html_command.h"
 #include "qhelp/qhelp_commands.h"
 #include "qhelp/view_command.h"
 
@@ -34,6 +35,13 @@ constexpr Command kCommands[] = {
      "Reads a help source as qbuild does and reports, as SOURCE:LINE: message,\n"
      "what qbuild would split, lose or misplace, and any limit it passes. Exit\n"
      "status 0 when nothing was found, 1 when something was.\n"},
+    {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1,
+     "Publishes a compiled help file as a static web site in DIR: index.html with\n"
+     "the table of chapters (and a search box), and one page N.html per chapter,\n"
+     "its words that name chapters linked. --single writes one page, --markdown\n"
+     "Markdown pages. DIR is replaced only when every page is written; one that\n"
+     "is not empty is refused without --force. Exit status 1 for a damaged file\n"
+     "(the damage is marked on the pages).\n"},
     {"view", "FILE.HLX [CHAPTER]", 1,
      "Browses a compiled help file full-screen: pages, the chapter index, search\n"
      "over the whole file, and words that name a chapter as links, with back and\n"
@@ -78,6 +86,10 @@ int UsageError(Streams& io, const std::string& message, const std::string& usage
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& args) {
+  if (c.name == "html")
+    return HtmlCommand(io, args, {Usage(c) + std::string(c.about), [&](const std::string& m) {
+                                    return UsageError(io, m, Usage(c));
+                                  }});
   if (c.name == "view")
     return ViewCommand(io, args, Usage(c) + std::string(c.about),
                        [&](const std::string& m) { return UsageError(io, m, Usage(c)); });

@@ -198,6 +198,14 @@ TEST_F(QhelpDriverTest, VerifyAndCheckExitOneOnProblems) {
   EXPECT_EQ(run.out, "s.txt:10: chapter name \"Two\" is also the name of the chapter at line 4\n");
   memory_.SetFile("good.txt", "\fA\r\nx\r\n");
   run = Qhelp({"check", "good.txt"});
+  // One of each, counted as one.
+  {
+    MemoryPlatform build;
+    build.SetFile("one.txt", "\fOnly\r\n");
+    ASSERT_EQ(RunQbuild({"one.txt"}, build), 0);
+    memory_.SetFile("one.HLX", build.FileBytes("one.HLX"));
+    EXPECT_EQ(Qhelp({"verify", "one.HLX"}).out, "one.HLX: sound: 1 chapter, 1 line record\n");
+  }
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "good.txt: no problems found\n");
   run = Qhelp({"check", "none.txt"});

@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_process.h"
+#include "tests/e2e_support.h"
 
-namespace qh {
+namespace qh::test {
 namespace {
 
-const std::string kQhelp = QH_QHELP;
-const std::string kQbuild = QH_QBUILD;
-const std::string kSample = std::string(QH_SOURCE_DIR) + "/examples/tools.txt";
+const std::string kSample = kExamplesDir + "/tools.txt";
 
 std::string Repeat(const std::string& text, int n) {
   std::string out;
@@ -36,20 +34,13 @@ void Put32(std::string& f, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-class QhelpEndToEnd : public ::testing::Test {
+class QhelpEndToEnd : public E2eTest {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
-    ASSERT_FALSE(dir_.empty());
-    WriteFile(dir_ + "/tools.txt", ReadFile(kSample));
-    ASSERT_EQ(RunProcess(kQbuild, {"tools.txt"}, dir_).code, 0);
-    compiled_ = ReadFile(dir_ + "/tools.HLX");
+    Put("tools.txt", ReadFile(kSample).value_or(""));
+    ASSERT_EQ(Qbuild({"tools.txt"}).exit_code, 0);
+    compiled_ = Get("tools.HLX");
     ASSERT_GT(compiled_.size(), 27u);
-  }
-  void TearDown() override { RemoveTree(dir_); }
-
-  ProcessResult Qhelp(const std::vector<std::string>& args) {
-    return RunProcess(kQhelp, args, dir_);
   }
 
   // Positions of the line records of the compiled sample.
@@ -61,13 +52,12 @@ class QhelpEndToEnd : public ::testing::Test {
     return starts;
   }
 
-  std::string dir_;
   std::string compiled_;
 };
 
 TEST_F(QhelpEndToEnd, SampleIsListedVerifiedAndChecked) {
-  ProcessResult list = Qhelp({"list", "tools.HLX"});
-  EXPECT_EQ(list.code, 0);
+  RunResult list = Qhelp({"list", "tools.HLX"});
+  EXPECT_EQ(list.exit_code, 0);
   EXPECT_EQ(list.err, "");
   EXPECT_NE(list.out.find("size          " + std::to_string(compiled_.size()) + " bytes\n"),
             std::string::npos);
@@ -77,13 +67,13 @@ TEST_F(QhelpEndToEnd, SampleIsListedVerifiedAndChecked) {
   for (const char* name : {"Overview", "qbuild", "qunbuild", "Format", "Limits"})
     EXPECT_NE(list.out.find(std::string("  ") + name + " "), std::string::npos) << name;
 
-  ProcessResult verify = Qhelp({"verify", "tools.HLX"});
-  EXPECT_EQ(verify.code, 0);
+  RunResult verify = Qhelp({"verify", "tools.HLX"});
+  EXPECT_EQ(verify.exit_code, 0);
   EXPECT_EQ(verify.out, "tools.HLX: sound: 5 chapters, 65 line records\n");
   EXPECT_EQ(verify.err, "");
 
-  ProcessResult check = Qhelp({"check", "tools.txt"});
-  EXPECT_EQ(check.code, 0);
+  RunResult check = Qhelp({"check", "tools.txt"});
+  EXPECT_EQ(check.exit_code, 0);
   EXPECT_EQ(check.out, "tools.txt: no problems found\n");
   EXPECT_EQ(check.err, "");
 }
@@ -110,17 +100,17 @@ TEST_F(QhelpEndToEnd, ShowGivesBoxDrawingAsUtf8) {
       "│ chapters           │ 2426                               │\n"
       "└" + Repeat(single, 20) + "┴" + Repeat(single, 36) + "┘\n"
       "\n";
-  ProcessResult show = Qhelp({"show", "tools.HLX", "qbuild"});
-  EXPECT_EQ(show.code, 0);
+  RunResult show = Qhelp({"show", "tools.HLX", "qbuild"});
+  EXPECT_EQ(show.exit_code, 0);
   EXPECT_EQ(show.err, "");
   EXPECT_EQ(show.out, expected);
 
   // --raw gives the chapter's bytes as they stand in the source.
-  const std::string source = ReadFile(kSample);
+  const std::string source = ReadFile(kSample).value_or("");
   const size_t from = source.find("\fqbuild ");
   const size_t to = source.find("\fqunbuild ");
-  ProcessResult raw = Qhelp({"show", "--raw", "tools.HLX", "#2"});
-  EXPECT_EQ(raw.code, 0);
+  RunResult raw = Qhelp({"show", "--raw", "tools.HLX", "#2"});
+  EXPECT_EQ(raw.exit_code, 0);
   EXPECT_EQ(raw.out, source.substr(from, to - from));
 }
 
@@ -137,9 +127,9 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
       "lines\r\n"                                             // 9
       "\fDup\r\n"                                             // 10
       "\fDup again\r\n";                                      // 11
-  WriteFile(dir_ + "/problems.txt", source);
-  ProcessResult check = Qhelp({"check", "problems.txt"});
-  EXPECT_EQ(check.code, 1);
+  Put("problems.txt", source);
+  RunResult check = Qhelp({"check", "problems.txt"});
+  EXPECT_EQ(check.exit_code, 1);
   EXPECT_EQ(check.err, "");
   EXPECT_EQ(check.out,
             "problems.txt:2: chapter name \"Averyveryverylongchaptername1\" has 29 characters: "
@@ -161,40 +151,40 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
   // cut to the same 20 characters, the empty name, 5 lines in the first
   // chapter (its chapter line, 2 for the split one, the 254 and the empty
   // line after it).
-  ASSERT_EQ(RunProcess(kQbuild, {"problems.txt"}, dir_).code, 0);
-  ProcessResult list = Qhelp({"list", "problems.HLX"});
+  ASSERT_EQ(Qbuild({"problems.txt"}).exit_code, 0);
+  RunResult list = Qhelp({"list", "problems.HLX"});
   EXPECT_NE(list.out.find("    1  Averyveryverylongcha" + std::string(10, ' ') + "10      5\n"),
             std::string::npos) << list.out;
   EXPECT_NE(list.out.find("    2  Averyveryverylongcha "), std::string::npos);
   EXPECT_NE(list.out.find("    3  " + std::string(20, ' ')), std::string::npos);
-  ProcessResult show = Qhelp({"show", "problems.HLX", "#1"});
+  RunResult show = Qhelp({"show", "problems.HLX", "#1"});
   EXPECT_NE(show.out.find("\n" + std::string(46, 'x') + "\n" + std::string(254, 'y') + "\n\n"),
             std::string::npos);
 
   std::string limits;
   for (int i = 1; i <= 2427; ++i) limits += "\fC" + std::to_string(i) + "\r\n";
-  WriteFile(dir_ + "/limits.txt", limits);
+  Put("limits.txt", limits);
   check = Qhelp({"check", "limits.txt"});
-  EXPECT_EQ(check.code, 1);
+  EXPECT_EQ(check.exit_code, 1);
   EXPECT_EQ(check.out, "limits.txt:2427: qbuild stops: too many chapters (at most 2426)\n");
   // qbuild agrees.
-  EXPECT_EQ(RunProcess(kQbuild, {"limits.txt"}, dir_).code, 1);
+  EXPECT_EQ(Qbuild({"limits.txt"}).exit_code, 1);
 }
 
 TEST_F(QhelpEndToEnd, CheckGivesTheCommandThatConvertsLfLineEnds) {
-  std::string lf = ReadFile(kSample);
+  std::string lf = ReadFile(kSample).value_or("");
   for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
-  WriteFile(dir_ + "/lf.txt", lf);
-  ProcessResult check = Qhelp({"check", "lf.txt"});
-  EXPECT_EQ(check.code, 1);
+  Put("lf.txt", lf);
+  RunResult check = Qhelp({"check", "lf.txt"});
+  EXPECT_EQ(check.exit_code, 1);
   const std::string command = "sed -i 's/$/\\r/' lf.txt";
   ASSERT_NE(check.out.find("lf.txt:1: the file has LF line ends (65 bare line feeds)"),
             std::string::npos) << check.out;
   ASSERT_NE(check.out.find("convert it with: " + command + "\n"), std::string::npos);
   // The command it gives does convert the file.
-  ASSERT_EQ(RunProcess("/bin/sh", {"-c", command}, dir_).code, 0);
-  EXPECT_EQ(ReadFile(dir_ + "/lf.txt"), ReadFile(kSample));
-  EXPECT_EQ(Qhelp({"check", "lf.txt"}).code, 0);
+  ASSERT_EQ(Run("/bin/sh", {"-c", command}).exit_code, 0);
+  EXPECT_EQ(Get("lf.txt"), ReadFile(kSample).value_or(""));
+  EXPECT_EQ(Qhelp({"check", "lf.txt"}).exit_code, 0);
 }
 
 TEST_F(QhelpEndToEnd, VerifyReportsEachDamageOfACompiledFile) {
@@ -259,9 +249,9 @@ TEST_F(QhelpEndToEnd, VerifyReportsEachDamageOfACompiledFile) {
               std::to_string(Get32(compiled_, 81 + 21)) +
               " does not land on the start of a line record");
   for (const Case& c : cases) {
-    WriteFile(dir_ + "/bad.HLX", c.file);
-    ProcessResult verify = Qhelp({"verify", "bad.HLX"});
-    EXPECT_EQ(verify.code, 1) << c.what;
+    Put("bad.HLX", c.file);
+    RunResult verify = Qhelp({"verify", "bad.HLX"});
+    EXPECT_EQ(verify.exit_code, 1) << c.what;
     EXPECT_EQ(verify.err, "") << c.what;
     EXPECT_NE(verify.out.find("bad.HLX: " + c.expected), std::string::npos)
         << c.what << ":\n" << verify.out;
@@ -281,24 +271,11 @@ TEST_F(QhelpEndToEnd, VerifyPassesOnEveryFileQbuildWrites) {
   };
   for (size_t i = 0; i < sources.size(); ++i) {
     const std::string name = "s" + std::to_string(i) + ".txt";
-    WriteFile(dir_ + "/" + name, sources[i]);
-    ASSERT_EQ(RunProcess(kQbuild, {name}, dir_).code, 0) << name;
-    ProcessResult verify = Qhelp({"verify", "s" + std::to_string(i) + ".HLX"});
-    EXPECT_EQ(verify.code, 0) << name << ":\n" << verify.out;
+    Put(name, sources[i]);
+    ASSERT_EQ(Qbuild({name}).exit_code, 0) << name;
+    RunResult verify = Qhelp({"verify", "s" + std::to_string(i) + ".HLX"});
+    EXPECT_EQ(verify.exit_code, 0) << name << ":\n" << verify.out;
   }
-}
-
-// The bytes of an annotated hex listing: hex pairs, '#' to the end of a
-// line is a comment.
-std::string FromHexListing(const std::string& text) {
-  std::string bytes;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    for (std::string word; words >> word;)
-      bytes += static_cast<char>(std::stoi(word, nullptr, 16));
-  }
-  return bytes;
 }
 
 // The sources of the test data and the compiled help files written out by
@@ -311,95 +288,122 @@ TEST_F(QhelpEndToEnd, TestDataIsSound) {
     const std::string name = entry.path().filename().string();
     std::string compiled;
     if (entry.path().extension() == ".txt") {
-      WriteFile(dir_ + "/" + name, ReadFile(entry.path().string()));
-      ASSERT_EQ(RunProcess(kQbuild, {name}, dir_).code, 0) << name;
-      compiled = ReadFile(dir_ + "/" + entry.path().stem().string() + ".HLX");
+      Put(name, ReadFile(entry.path().string()).value_or(""));
+      ASSERT_EQ(Qbuild({name}).exit_code, 0) << name;
+      compiled = Get(entry.path().stem().string() + ".HLX");
     } else if (name.size() > 8 && name.substr(name.size() - 8) == ".HLX.hex") {
-      compiled = FromHexListing(ReadFile(entry.path().string()));
+      compiled = HexListing(ReadFile(entry.path().string()).value_or(""));
     } else {
       continue;
     }
     ++seen;
-    WriteFile(dir_ + "/data.HLX", compiled);
-    ProcessResult verify = Qhelp({"verify", "data.HLX"});
-    EXPECT_EQ(verify.code, 0) << name << ":\n" << verify.out;
+    Put("data.HLX", compiled);
+    RunResult verify = Qhelp({"verify", "data.HLX"});
+    EXPECT_EQ(verify.exit_code, 0) << name << ":\n" << verify.out;
   }
   EXPECT_GT(seen, 0);
 }
 
 TEST_F(QhelpEndToEnd, UsageErrorsAndMessagesGoToStandardError) {
-  ProcessResult none = Qhelp({});
-  EXPECT_EQ(none.code, 2);
+  RunResult none = Qhelp({});
+  EXPECT_EQ(none.exit_code, 2);
   EXPECT_EQ(none.out, "");
   EXPECT_NE(none.err.find("qhelp: no command given\n"), std::string::npos);
-  ProcessResult help = Qhelp({"--help"});
-  EXPECT_EQ(help.code, 0);
+  RunResult help = Qhelp({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: qhelp", 0), 0u);
-  ProcessResult version = Qhelp({"--version"});
-  EXPECT_EQ(version.code, 0);
+  RunResult version = Qhelp({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out.rfind("qhelp ", 0), 0u);
-  ProcessResult missing = Qhelp({"verify", "missing.HLX"});
-  EXPECT_EQ(missing.code, 2);
+  RunResult missing = Qhelp({"verify", "missing.HLX"});
+  EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "qhelp: missing.HLX: cannot read: No such file or directory\n");
-  ProcessResult directory = Qhelp({"list", "."});
-  EXPECT_EQ(directory.code, 2);
+  RunResult directory = Qhelp({"list", "."});
+  EXPECT_EQ(directory.exit_code, 2);
   EXPECT_NE(directory.err.find("qhelp: .: cannot open: "), std::string::npos);
 }
 
 // A result that cannot be written fails the run; a reader that stops early
 // does not.
 TEST_F(QhelpEndToEnd, ResultsThatCannotBeWrittenFailTheRun) {
+  RunOptions full_output;
+  full_output.out = Stdout::kDevFull;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"list", "tools.HLX"}, {"--help"}, {"verify", "tools.HLX"}}) {
-    ProcessResult full = RunProcess(kQhelp, args, dir_, true);
-    EXPECT_EQ(full.code, 2) << args[0];
+    RunResult full = Qhelp(args, full_output);
+    EXPECT_EQ(full.exit_code, 2) << args[0];
     EXPECT_NE(full.err.find("qhelp: cannot write the results: No space left on device\n"),
               std::string::npos) << args[0] << ": " << full.err;
   }
   // Far more than a pipe holds, to a reader that takes one byte.
-  WriteFile(dir_ + "/big.txt", "\fBig\r\n" + Repeat("a line of the big chapter\r\n", 30000));
-  ASSERT_EQ(RunProcess(kQbuild, {"big.txt"}, dir_).code, 0);
-  ProcessResult piped = RunProcess(
+  Put("big.txt", "\fBig\r\n" + Repeat("a line of the big chapter\r\n", 30000));
+  ASSERT_EQ(Qbuild({"big.txt"}).exit_code, 0);
+  RunResult piped = Run(
       "/bin/bash", {"-c", "'" + kQhelp + "' show big.HLX Big | head -c 1 >/dev/null; "
-                          "exit ${PIPESTATUS[0]}"}, dir_);
-  EXPECT_EQ(piped.code, 0);
+                          "exit ${PIPESTATUS[0]}"});
+  EXPECT_EQ(piped.exit_code, 0);
   EXPECT_EQ(piped.err, "");
+}
+
+// A read that fails after some bytes came (the shim gives it for real)
+// makes qhelp say it cannot read the file, never "sound" or "no problems
+// found" on what came before it.
+TEST_F(QhelpEndToEnd, ReadThatFailsAfterSomeBytesCameIsReported) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    int nth;
+  };
+  const Case cases[] = {
+      {{"verify", "tools.HLX"}, "tools.HLX", 1},
+      {{"verify", "tools.HLX"}, "tools.HLX", 3},
+      {{"list", "tools.HLX"}, "tools.HLX", 1},
+      {{"show", "tools.HLX", "Limits"}, "tools.HLX", 3},
+      {{"check", "tools.txt"}, "tools.txt", 1},
+      {{"check", "tools.txt"}, "tools.txt", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + std::to_string(c.nth));
+    RunResult run = Qhelp(c.args, WithPartialRead(c.file, c.nth, 100));
+    EXPECT_EQ(run.exit_code, 2) << Describe(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "qhelp: " + c.file + ": cannot read: Input/output error\n");
+  }
 }
 
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-TEST(QhelpInstall, PutsProgramsAndManPagesUnderThePrefix) {
-  const std::string prefix = MakeTempDir();
-  ASSERT_FALSE(prefix.empty());
-  ProcessResult install =
-      RunProcess(QH_CMAKE, {"--install", QH_BUILD_DIR, "--prefix", prefix});
-  ASSERT_EQ(install.code, 0) << install.out << install.err;
+class QhelpInstall : public E2eTest {};
+
+TEST_F(QhelpInstall, PutsProgramsAndManPagesUnderThePrefix) {
+  const std::string prefix = Path("prefix");
+  RunResult install = Run(QH_CMAKE, {"--install", QH_BUILD_DIR, "--prefix", prefix});
+  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
   for (const char* program : {"qbuild", "qunbuild", "qhelp"})
     EXPECT_TRUE(Executable(prefix + "/bin/" + program)) << program;
-  EXPECT_EQ(RunProcess(prefix + "/bin/qhelp", {"--version"}).code, 0);
+  EXPECT_EQ(Run(prefix + "/bin/qhelp", {"--version"}).exit_code, 0);
   // The installed qbuild still greets as it always did.
-  ProcessResult qbuild = RunProcess(prefix + "/bin/qbuild", {});
-  EXPECT_EQ(qbuild.code, 1);
+  RunResult qbuild = Run(prefix + "/bin/qbuild", {});
+  EXPECT_EQ(qbuild.exit_code, 1);
   EXPECT_EQ(qbuild.out.rfind("Hypertext Compiler/Indexer 2.0\r\n", 0), 0u);
 
-  ProcessResult where = RunProcess("/bin/sh", {"-c", "command -v man"});
+  RunResult where = Run("/bin/sh", {"-c", "command -v man"});
   const std::string man_path = where.out.substr(0, where.out.find('\n'));
-  const bool have_man = where.code == 0 && Executable(man_path);
+  const bool have_man = where.exit_code == 0 && Executable(man_path);
   for (const char* page : {"qbuild", "qunbuild", "qhelp"}) {
     const std::string path = prefix + "/share/man/man1/" + page + ".1";
-    EXPECT_FALSE(ReadFile(path).empty()) << path;
+    EXPECT_FALSE(ReadFile(path).value_or("").empty()) << path;
     if (!have_man) continue;
-    ProcessResult man = RunProcess(man_path, {"--warnings", "-l", path});
-    EXPECT_EQ(man.code, 0) << page << ": " << man.err;
+    RunResult man = Run(man_path, {"--warnings", "-l", path});
+    EXPECT_EQ(man.exit_code, 0) << page << ": " << man.err;
     EXPECT_EQ(man.err, "") << page;
     EXPECT_NE(man.out.find("NAME"), std::string::npos) << page;
     EXPECT_NE(man.out.find(page), std::string::npos) << page;
   }
-  RemoveTree(prefix);
   if (!have_man) GTEST_SKIP() << "man is not installed: the pages were not rendered";
 }
 
 }  // namespace
-}  // namespace qh
+}  // namespace qh::test

@@ -1,7 +1,5 @@
 #include "qhelp/view_command.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 
@@ -13,16 +11,9 @@
 #include "qhelp/help_file_in_memory.h"
 #include "qhelp/help_file_on.h"
 #include "qhelp/qhelp_driver.h"
-#include "qhelp/result_console.h"
 
 namespace qh {
 namespace {
-
-// Only the program's own standard output can be a terminal; in-process
-// runs print.
-bool OnTerminal(Streams& io) {
-  return dynamic_cast<ResultConsole*>(&io.os) != nullptr && isatty(STDOUT_FILENO);
-}
 
 // The lines before the first chapter, as show prints a chapter.
 int PrintSection(Streams& io, HelpFile& file, const std::string& name, size_t section) {
@@ -78,7 +69,7 @@ int ViewCommand(Streams& io, const std::vector<std::string>& args, const std::st
     io.Message(name + ": " + message + " (qhelp list shows the chapters)");
     return kQhelpProblems;
   }
-  if (OnTerminal(io)) {
+  if (io.os.ConsoleIsTerminal()) {
     OpenError ignored;
     std::unique_ptr<HelpFile> keys = OpenHelpFileInMemory(std::string(KeyHelpFile()), &ignored);
     Browser browser(*file, name, keys.get(), 80, 24);

@@ -12,15 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/run_process.h"
+#include "tests/e2e_support.h"
 #include "tests/run_program.h"
 
 namespace qh {
 namespace {
 
-const std::string kQhelp = QH_QHELP;
-const std::string kQbuild = QH_QBUILD;
-const std::string kSample = std::string(QH_SOURCE_DIR) + "/examples/tools.txt";
+using test::kQhelp;
 
 std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -113,25 +111,20 @@ class Terminal {
   static inline int sessions_ = 0;
 };
 
-class ViewEndToEnd : public ::testing::Test {
+class ViewEndToEnd : public test::E2eTest {
  protected:
   void SetUp() override {
     tmux_ = FindProgram("tmux");
     if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = MakeTempDir();
-    ASSERT_FALSE(dir_.empty());
-    WriteFile(dir_ + "/tools.txt", ReadFile(kSample));
-    ASSERT_EQ(RunProcess(kQbuild, {"tools.txt"}, dir_).code, 0);
+    const std::string sample = test::ReadFile(test::kExamplesDir + "/tools.txt").value_or("");
+    Put("tools.txt", sample);
+    ASSERT_EQ(Qbuild({"tools.txt"}).exit_code, 0);
     // A long chapter to page through.
-    std::string longer = ReadFile(kSample);
-    longer += "\fLong Many lines\r\n";
+    std::string longer = sample + "\fLong Many lines\r\n";
     for (int i = 1; i <= 200; ++i) longer += "long line " + std::to_string(i) + "\r\n";
     longer += "the last long line\r\n";
-    WriteFile(dir_ + "/long.txt", longer);
-    ASSERT_EQ(RunProcess(kQbuild, {"long.txt"}, dir_).code, 0);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) RemoveTree(dir_);
+    Put("long.txt", longer);
+    ASSERT_EQ(Qbuild({"long.txt"}).exit_code, 0);
   }
 
   std::unique_ptr<Terminal> Open(int width = 80, int height = 24,
@@ -152,7 +145,6 @@ class ViewEndToEnd : public ::testing::Test {
   }
 
   std::string tmux_;
-  std::string dir_;
 };
 
 TEST_F(ViewEndToEnd, OpensAtTheTopAndPages) {
@@ -318,22 +310,22 @@ TEST_F(ViewEndToEnd, SignalsAndCrashesLeaveTheTerminalAsItWas) {
 TEST_F(ViewEndToEnd, DamagedAndHostileFilesAreShownSafely) {
   // A line that would clear the screen and colour it, were it sent as it
   // is, and a damaged record.
-  WriteFile(dir_ + "/bad.txt", "\fBad\r\nabc \x1b[2J\x1b[31mred\x07 end\r\nfine\r\nbroken\r\n");
-  ASSERT_EQ(RunProcess(kQbuild, {"bad.txt"}, dir_).code, 0);
-  std::string bytes = ReadFile(dir_ + "/bad.HLX");
+  Put("bad.txt", "\fBad\r\nabc \x1b[2J\x1b[31mred\x07 end\r\nfine\r\nbroken\r\n");
+  ASSERT_EQ(Qbuild({"bad.txt"}).exit_code, 0);
+  std::string bytes = Get("bad.HLX");
   // The last record, "broken": its first nibble names no table.
   size_t at = 54;
   while (at + 1 + static_cast<uint8_t>(bytes[at]) < bytes.size())
     at += 1 + static_cast<uint8_t>(bytes[at]);
   bytes[at + 1] = '\xFF';
-  WriteFile(dir_ + "/bad.HLX", bytes);
+  Put("bad.HLX", bytes);
   auto t = View("bad.HLX", "bad.HLX: Bad");
   ASSERT_TRUE(t->WaitFor("line 4 is damaged: table number 15")) << t->Screen();
   EXPECT_NE(t->Screen().find("abc ←[2J←[31mred• end"), std::string::npos) << t->Screen();
   // Random bytes after a sound index: nothing breaks.
-  std::string noise = ReadFile(dir_ + "/tools.HLX").substr(0, 27 * 6);
+  std::string noise = Get("tools.HLX").substr(0, 27 * 6);
   for (int i = 0; i < 4000; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
-  WriteFile(dir_ + "/noise.HLX", noise);
+  Put("noise.HLX", noise);
   t->Keys({"q"});
   ASSERT_TRUE(t->WaitFor("exit=0")) << t->Screen();
   t->Run("clear; " + kQhelp + " view noise.HLX; echo \"exit=$?\"");
@@ -372,24 +364,24 @@ TEST_F(ViewEndToEnd, NoColourAndNoUtf8) {
 
 // In a pipe, view prints the chapter as show does.
 TEST_F(ViewEndToEnd, InAPipeItPrintsLikeShow) {
-  const ProcessResult chapter = RunProcess(kQhelp, {"view", "tools.HLX", "qun"}, dir_);
-  EXPECT_EQ(chapter.code, 0) << chapter.err;
-  EXPECT_EQ(chapter.out, RunProcess(kQhelp, {"show", "tools.HLX", "qunbuild"}, dir_).out);
+  const test::RunResult chapter = Qhelp({"view", "tools.HLX", "qun"});
+  EXPECT_EQ(chapter.exit_code, 0) << chapter.err;
+  EXPECT_EQ(chapter.out, Qhelp({"show", "tools.HLX", "qunbuild"}).out);
   EXPECT_NE(chapter.out.find("♀qunbuild Decompiling\n╔"), std::string::npos) << chapter.out;
-  const ProcessResult top = RunProcess(kQhelp, {"view", "tools.HLX"}, dir_);
-  EXPECT_EQ(top.code, 0);
+  const test::RunResult top = Qhelp({"view", "tools.HLX"});
+  EXPECT_EQ(top.exit_code, 0);
   EXPECT_EQ(top.out,
             "Help for the help tools\n\n"
             "This file is the sample help source of the help tools. Each chapter\n"
             "begins with a line whose first character is a form feed; the name\n"
             "of the chapter follows it, up to the first blank.\n\n");
-  const ProcessResult none = RunProcess(kQhelp, {"view", "tools.HLX", "Nope"}, dir_);
-  EXPECT_EQ(none.code, 1);
+  const test::RunResult none = Qhelp({"view", "tools.HLX", "Nope"});
+  EXPECT_EQ(none.exit_code, 1);
   EXPECT_EQ(none.err, "qhelp: tools.HLX: no chapter \"Nope\" (qhelp list shows the chapters)\n");
-  const ProcessResult missing = RunProcess(kQhelp, {"view", "missing.HLX"}, dir_);
-  EXPECT_EQ(missing.code, 2);
+  const test::RunResult missing = Qhelp({"view", "missing.HLX"});
+  EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.err, "qhelp: missing.HLX: cannot open: No such file or directory\n");
-  EXPECT_EQ(RunProcess(kQhelp, {"view"}, dir_).code, 2);
+  EXPECT_EQ(Qhelp({"view"}).exit_code, 2);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "reading/help_file.h"
 
+#include <cerrno>
+
 namespace qh {
 
 int HelpFileReader::Open(const std::string& name) {
@@ -12,7 +14,7 @@ int HelpFileReader::Open(const std::string& name) {
 }
 
 int HelpFileReader::Seek(uint32_t position) {
-  if (position > INT32_MAX) return kErrUnknown;
+  if (position > INT32_MAX) return EOVERFLOW;  // past what a move reaches
   file_.Seek(static_cast<int32_t>(position));
   if (int code = file_.IOResult()) return code;
   position_ = position;

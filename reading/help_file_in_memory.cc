@@ -55,9 +55,6 @@ class BytesPlatform : public Platform {
     return 0;
   }
   int Delete(const char*) override { return EROFS; }
-  bool SameFile(const char* a, const char* b) override {
-    return std::strcmp(a, kName) == 0 && std::strcmp(b, kName) == 0;
-  }
   bool SameFileAsHandle(Handle handle, const char* name) override {
     return Valid(handle) && std::strcmp(name, kName) == 0;
   }

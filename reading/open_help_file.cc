@@ -19,10 +19,10 @@ bool HelpFileImpl::Open(const std::string& path, OpenError* error) {
     return false;
   };
   if (int code = reader_.Open(path))
-    return fail(OpenError::Kind::kSystem, code, std::strerror(code));
+    return fail(OpenError::Kind::kSystem, code, ErrorText(code));
   IndexState state;
   if (int code = ReadHelpIndex(reader_, &index_, &state))
-    return fail(OpenError::Kind::kSystem, code, std::strerror(code));
+    return fail(OpenError::Kind::kSystem, code, ErrorText(code));
   if (state == IndexState::kTooShort)
     return fail(OpenError::Kind::kTooShort, 0,
                 "not a compiled help file: " + std::to_string(reader_.size()) +

@@ -4,68 +4,40 @@
 
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
+#include "decompiler/line_walker.h"
 #include "shared/char_tables.h"
 
 namespace qh {
-namespace {
-
-// Walks the codes as the unpacker does, counting characters without a cap.
-RecordDamage WalkPacked(const uint8_t* record, size_t L, size_t* chars) {
-  const size_t total = 2 * L;
-  auto nibble = [record](size_t k) -> unsigned {
-    return (record[k >> 1] >> ((k & 1) * 4)) & 15;
-  };
-  size_t next = 1;
-  size_t n = 0;
-  while (next < total) {
-    const unsigned m = nibble(next++);
-    if (m >= 1 && m <= 7) {
-      ++n;
-    } else if (m >= 8) {
-      if (next >= total) return RecordDamage::kCutCode;
-      ++next;
-      ++n;
-    } else {
-      if (next >= total) break;  // the fill nibble
-      if (next + 1 >= total) return RecordDamage::kCutCode;
-      const unsigned h = nibble(next++);
-      const unsigned l = nibble(next++);
-      n += h < 8 ? 1 : ((h - 8) << 4) + l;
-    }
-  }
-  *chars = n;
-  return RecordDamage::kNone;
-}
-
-}  // namespace
 
 RecordCheck CheckRecord(const uint8_t* record, size_t L) {
   RecordCheck check;
   if (L == 0) return check;
-  check.table = record[0] & 15;
+  uint8_t line[kMaxText];
+  const LineWalk walk = WalkLine(record, L, line);
+  check.table = walk.table;
+  check.chars = walk.made;
   if (check.table > static_cast<unsigned>(kTableCount)) {
     check.damage = RecordDamage::kTableNumber;
     return check;
   }
-  if (check.table == 0) {
-    check.chars = L - 1;
-  } else {
-    check.damage = WalkPacked(record, L, &check.chars);
-    if (check.damage != RecordDamage::kNone) return check;
-    if (check.chars > kMaxLine) {
+  if (check.table != 0) {
+    if (walk.cut) {
+      check.damage = RecordDamage::kCutCode;
+      return check;
+    }
+    if (walk.made > kMaxLine) {
       check.damage = RecordDamage::kTooManyChars;
       return check;
     }
-    if (L > check.chars) {
+    if (L > walk.made) {
       check.damage = RecordDamage::kPackedTooLong;
       return check;
     }
   }
-  // A raw record of at most 255 bytes holds at most 254 characters.
-  uint8_t line[kMaxText];
-  const size_t n = UnpackLine(record, L, line);
+  // The line is whole here: a raw record of at most 255 bytes holds at most
+  // 254 characters, and a packed one was just bounded.
   uint8_t again[kMaxRecord];
-  const size_t again_length = PackLine(line, n, again);
+  const size_t again_length = PackLine(line, walk.stored, again);
   if (again_length != L || std::memcmp(again, record, L) != 0)
     check.damage = RecordDamage::kNotPackerCoding;
   return check;

@@ -3,9 +3,11 @@
 # mode, makes a deterministic help source of about 60 MB and prints, for
 # both programs, the median wall time, MB/s, peak resident memory and the
 # ratios to the bench's own I/O floor and to lz4 / zstd / gzip at level 1;
-# then what qhelp view reads, searches and keeps in memory; then the line
-# code's micro-benchmarks (Google Benchmark) and, with valgrind, its
-# instructions per byte. Never part of the tests.
+# then qhelp html's export of the compiled file beside qhelp text (or, where
+# qhelp has no text command, qunbuild) of the same file; then what qhelp
+# view reads, searches and keeps in memory; then the line code's
+# micro-benchmarks (Google Benchmark) and, with valgrind, its instructions
+# per byte. Never part of the tests.
 #
 #   scripts/bench.sh [RUNS]      (RUNS timed runs per figure, default 5)
 set -euo pipefail
@@ -60,6 +62,14 @@ for tool in "${tools[@]}"; do
   $tool -1 -c src.txt > "src.$tool"
   job "$tool -d" "dec.$tool" $tool -d -c "src.$tool"
 done
+qhelp=$bin/qhelp/qhelp
+job "qhelp html" /dev/null "$qhelp" html src.HLX -o site --force
+job "qhelp html --single" /dev/null "$qhelp" html src.HLX -o single --force --single
+text_job=qunbuild
+if "$qhelp" text --help >/dev/null 2>&1; then
+  text_job="qhelp text"
+  job "qhelp text" text.out "$qhelp" text src.HLX
+fi
 
 for ((r = 0; r < runs; ++r)); do
   for k in "${!names[@]}"; do
@@ -97,12 +107,23 @@ for tool in "${tools[@]}"; do
 done
 
 echo
+printf "%-22s %8s %9s %8s %s\n" export "wall s" "peak KiB" "cpu s" "x $text_job"
+for name in "qhelp html" "qhelp html --single"; do
+  printf "%-22s %8.3f %9s %8.3f %s\n" "$name" "${secs[$name]}" "${kibs[$name]}" "${cpus[$name]}" \
+    "$(ratio "${secs[$name]}" "${secs[$text_job]}")"
+done
+printf "%-22s %8.3f %9s %8.3f\n" "$text_job" "${secs[$text_job]}" "${kibs[$text_job]}" "${cpus[$text_job]}"
+echo "(site: $(find site -name '*.html' | wc -l) pages, $(du -sm site | cut -f1) MB; single page: $(du -sm single | cut -f1) MB)"
+
+echo
 read -r s qb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
 read -r s qu_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
 cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
+read -r s html_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" html small.HLX -o small_site --force)
 echo "peak resident memory (KiB):   1 KB source   60 MB source"
 printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "${kibs[qbuild]}"
 printf "  qunbuild                  %10s %14s\n" "$qu_small_kib" "${kibs[qunbuild]}"
+printf "  qhelp html                %10s %14s\n" "$html_small_kib" "${kibs[qhelp html]}"
 
 echo
 # qhelp view on the 60 MB file: the bytes that opening it and drawing the
@@ -111,7 +132,7 @@ echo
 # and, where qhelp has it, with qhelp grep), and the peak memory of the
 # model and of the real program in a terminal, beside the 1 KB file's.
 absent=qzxvjw
-if "$bin/qhelp/qhelp" grep "$absent" small.HLX >/dev/null 2>&1; then
+if "$qhelp" grep "$absent" small.HLX >/dev/null 2>&1; then
   have_grep=1
 else
   have_grep=$(($? == 1))  # 1: nothing found; 2: no such command
@@ -120,7 +141,7 @@ for ((r = 0; r < runs; ++r)); do
   "$bin/bench/view_bench" src.HLX "$absent" >> view.big
   "$bin/bench/view_bench" small.HLX "$absent" >> view.small
   if ((have_grep)); then
-    "$timer" 1 /dev/null -- "$bin/qhelp/qhelp" grep "$absent" src.HLX >> times.grep
+    "$timer" 1 /dev/null -- "$qhelp" grep "$absent" src.HLX >> times.grep
   fi
 done
 figure() { awk -v k="$1" '$1 == k { print $2 }' "$2" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
@@ -144,7 +165,7 @@ if have tmux; then
   view_peak() {  # file chapters
     local sock=qh-bench-$$ pid
     tmux -L "$sock" -f /dev/null new-session -d -x 100 -y 40 \
-      "env LANG=C.UTF-8 TERM=screen $bin/qhelp/qhelp view $1"
+      "env LANG=C.UTF-8 TERM=screen $qhelp view $1"
     sleep 0.5
     for keys in G i Escape / "$absent" Enter c "#$2" Enter G; do
       tmux -L "$sock" send-keys "$keys"; sleep 0.2
@@ -170,20 +191,19 @@ fi
 
 echo
 if have valgrind; then
-  # The coder's own instructions: callgrind counts only inside PackLine or
-  # UnpackLine, and the set-up's calls (REPS = 0) are taken off.
-  count() {  # op reps -> instructions
+  # The coder's own instructions: callgrind counts only inside PackLine,
+  # UnpackLine or WalkLine, and the set-up's calls (REPS = 0) are taken off.
+  count() {  # op reps function -> instructions
     valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-      --toggle-collect='qh::PackLine(unsigned char const*, unsigned long, unsigned char*)' \
-      --toggle-collect='qh::UnpackLine(unsigned char const*, unsigned long, unsigned char*)' \
+      --toggle-collect="qh::$3(unsigned char const*, unsigned long, unsigned char*)" \
       "$bin/bench/line_code_count" "$1" "$2" 2>&1 >/dev/null |
       awk '/Collected :/ { print $4 }'
   }
   bytes=$("$bin/bench/line_code_count" pack 0 | awk '{ print $1 }')
-  for op in pack unpack; do
-    base=$(count $op 0); full=$(count $op 3)
-    name=$([ $op = pack ] && echo "PackLine  " || echo "UnpackLine")
-    echo "$name $(awk -v f="$full" -v b="$base" -v n="$bytes" \
+  for op in pack unpack walk; do
+    case $op in pack) fn=PackLine ;; unpack) fn=UnpackLine ;; walk) fn=WalkLine ;; esac
+    base=$(count $op 0 $fn); full=$(count $op 3 $fn)
+    echo "$(printf '%-10s' $fn) $(awk -v f="$full" -v b="$base" -v n="$bytes" \
       'BEGIN { printf "%.2f", (f - b) / 3 / n }') instructions per text byte (callgrind)"
   done
 else

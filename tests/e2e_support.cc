@@ -317,13 +317,34 @@ void E2eTest::Symlink(const std::string& target, const std::string& name) {
 void E2eTest::OpenToEveryone() { ::chmod(dir_.c_str(), 0777); }
 
 RunResult E2eTest::Qbuild(const std::vector<std::string>& args, RunOptions options) {
-  options.cwd = dir_;
-  return RunProgram(kQbuild, args, options);
+  return Run(kQbuild, args, options);
 }
 
 RunResult E2eTest::Qunbuild(const std::vector<std::string>& args, RunOptions options) {
+  return Run(kQunbuild, args, options);
+}
+
+RunResult E2eTest::Qhelp(const std::vector<std::string>& args, RunOptions options) {
+  return Run(kQhelp, args, options);
+}
+
+RunResult E2eTest::Run(const std::string& binary, const std::vector<std::string>& args,
+                       RunOptions options) {
   options.cwd = dir_;
-  return RunProgram(kQunbuild, args, options);
+  return RunProgram(binary, args, options);
+}
+
+RunOptions E2eTest::WithPartialRead(const std::string& file, int nth, long keep) const {
+  RunOptions options;
+  // The shim knows the directory as the system resolves it.
+  const std::string real = std::filesystem::canonical(dir_).string();
+  // The sanitizers' runtime then comes second, behind the shim.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env = {"LD_PRELOAD=" + kIoShim, "QH_SHIM_DIR=" + real,
+                 "QH_SHIM_PARTIAL=" + file + " " + std::to_string(nth) + " " + std::to_string(keep),
+                 "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") +
+                     "verify_asan_link_order=0"};
+  return options;
 }
 
 }  // namespace qh::test

@@ -1,7 +1,8 @@
-// What the end-to-end tests of qbuild and qunbuild share: a fixture with a
+// What the end-to-end tests of the three programs share: a fixture with a
 // fresh working directory per test, file helpers, an independent model of
-// how a help source splits into lines, a reader of compiled help files and
-// a check of a compiled help file's index against its source.
+// how a help source splits into lines, a reader of compiled help files, a
+// check of a compiled help file's index against its source, and the shim
+// that gives a program a read that fails after some bytes came.
 #ifndef QH_TESTS_E2E_SUPPORT_H_
 #define QH_TESTS_E2E_SUPPORT_H_
 
@@ -20,6 +21,8 @@ namespace qh::test {
 // Where the programs and the shipped data are; CMake passes them in.
 inline const std::string kQbuild = QH_QBUILD_BIN;
 inline const std::string kQunbuild = QH_QUNBUILD_BIN;
+inline const std::string kQhelp = QH_QHELP_BIN;
+inline const std::string kIoShim = QH_IO_SHIM;
 inline const std::string kTestdataDir = QH_TESTDATA_DIR;
 inline const std::string kExamplesDir = QH_EXAMPLES_DIR;
 
@@ -117,6 +120,15 @@ class E2eTest : public ::testing::Test {
   // Run a program in the test's directory (options.cwd is ignored).
   RunResult Qbuild(const std::vector<std::string>& args, RunOptions options = {});
   RunResult Qunbuild(const std::vector<std::string>& args, RunOptions options = {});
+  RunResult Qhelp(const std::vector<std::string>& args, RunOptions options = {});
+  RunResult Run(const std::string& binary, const std::vector<std::string>& args,
+                RunOptions options = {});
+
+  // Options that load the shim (tests/io_shim.cc) into a program run in the
+  // test's directory, so that the Nth read of file there delivers at most
+  // keep bytes, fewer than asked, and the next read of file fails with EIO:
+  // a read that fails after some bytes came.
+  RunOptions WithPartialRead(const std::string& file, int nth, long keep) const;
 
   std::string dir_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/buffile_model.h"
 #include "tests/e2e_support.h"
 
 namespace qh::test {
@@ -20,6 +21,12 @@ std::string Progress(int chapters) {
   std::string text;
   for (int k = 1; k <= chapters; ++k) text += "Chapter " + std::to_string(k) + "\r";
   return text;
+}
+
+// The entry that heads small.txt's compiled file until the header replaces
+// it: no Title, Offset -1, and the one line before the first chapter line.
+std::string Placeholder() {
+  return std::string(21, '\0') + "\xFF\xFF\xFF\xFF" + std::string("\x01\x00", 2);
 }
 
 class QbuildTest : public E2eTest {
@@ -77,6 +84,9 @@ TEST_F(QbuildTest, OutputNamesFollowTheSourceName) {
       {{"sub.d/x.y.txt"}, "sub.d", "sub.d/x.HLX"},
       {{"LONGHELPFILE.txt"}, "", "LONGHELP.HLX"},
       {{"noext"}, "", "noext.HLX"},
+      // A UTF-8 name loses no part of a character to the cut at 8 bytes.
+      {{"日本語ヘルプ.txt"}, "", "日本.HLX"},
+      {{"docs/abcdefgé.txt"}, "docs", "docs/abcdefg.HLX"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -107,10 +117,13 @@ TEST_F(QbuildTest, RealFailuresEndWithTheirMessage) {
   auto size_of = [this](const std::string& name) {
     return std::filesystem::file_size(Path(name));
   };
-  // The entry that heads the file until the header replaces it: no Title,
-  // Offset -1, and here the one line before the first chapter line.
-  const std::string placeholder =
-      std::string(21, '\0') + "\xFF\xFF\xFF\xFF" + std::string("\x01\x00", 2);
+  const std::string placeholder = Placeholder();
+  const std::string kScratchClash = "Error opening s.HLX: it is the scratch file\r\n";
+  auto expect_one_empty_file = [&] {
+    EXPECT_EQ(Get("s.txt"), small_);
+    EXPECT_EQ(Get("s.HLC"), "");
+    EXPECT_EQ(Get("s.HLX"), "");
+  };
 
   struct Case {
     const char* what;
@@ -144,6 +157,34 @@ TEST_F(QbuildTest, RealFailuresEndWithTheirMessage) {
        },
        {"link.txt"}, {}, "Error opening link.HLX: it is the input file\r\n",
        {"link.HLX", "link.txt"}, [&] { EXPECT_EQ(Get("link.HLX"), small_); }},
+      // A compiled file that is the scratch file is refused once the
+      // scratch file is made: both names then stand for one empty file.
+      {"compiled file a hard link to the scratch file",
+       [&] {
+         Put("s.txt", small_);
+         Put("s.HLX", small_golden_);
+         std::filesystem::create_hard_link(Path("s.HLX"), Path("s.HLC"));
+       },
+       {"s.txt"}, {}, kScratchClash, {"s.HLC", "s.HLX", "s.txt"}, expect_one_empty_file},
+      {"compiled file a symbolic link to the scratch file yet to be made",
+       [&] {
+         Put("s.txt", small_);
+         Symlink("s.HLC", "s.HLX");
+       },
+       {"s.txt"}, {}, kScratchClash, {"s.HLC", "s.HLX", "s.txt"}, expect_one_empty_file},
+      {"scratch file a symbolic link to the compiled file",
+       [&] {
+         Put("s.txt", small_);
+         Put("s.HLX", small_golden_);
+         Symlink("s.HLX", "s.HLC");
+       },
+       {"s.txt"}, {}, kScratchClash, {"s.HLC", "s.HLX", "s.txt"}, expect_one_empty_file},
+      {"scratch file a symbolic link to a compiled file yet to be made",
+       [&] {
+         Put("s.txt", small_);
+         Symlink("s.HLX", "s.HLC");
+       },
+       {"s.txt"}, {}, kScratchClash, {"s.HLC", "s.HLX", "s.txt"}, expect_one_empty_file},
       {"scratch file cannot be created",
        [&] {
          Put("s.txt", small_);
@@ -210,6 +251,64 @@ TEST_F(QbuildTest, RealFailuresEndWithTheirMessage) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(Files(), c.files);
     c.check();
+  }
+}
+
+// A read that fails after some bytes came, as a bad block inside the range
+// read makes Linux do (the shim gives it for real): the failure is reported,
+// and the files hold what the flushes before it passed on.
+TEST_F(QbuildTest, ReadThatFailsAfterSomeBytesCameIsReported) {
+  // 400 lines of 27 bytes: the source takes 12 data areas.
+  const std::string long_source = LinesWithoutChapters(400);
+  Put("long.txt", long_source);
+  ASSERT_EQ(Qbuild({"long.txt"}).exit_code, 0);
+  const HelpFile long_file = ParseHelpFile(Get("long.HLX"));
+  ASSERT_EQ(long_file.error, "");
+  // The records of the lines that end in the first n data areas, as the
+  // scratch file's flushes passed them on.
+  auto scratch_after = [&](size_t areas) {
+    std::vector<std::string> records;
+    size_t end = 0;
+    for (size_t i = 0; i < long_file.records.size(); ++i) {
+      end = long_source.find("\r\n", end) + 2;
+      if (end > areas * 980) break;
+      records.push_back(static_cast<char>(long_file.records[i].size()) + long_file.records[i]);
+    }
+    return FlushedAfter(records, records.size(), false);
+  };
+  const std::string alarm = "\a\a\a***** Wow ****5\r\n";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string file;  // the file whose read fails
+    int nth;
+    long keep;
+    std::string console;  // after the banner
+    std::string scratch, compiled;  // what the run leaves
+  };
+  const Case cases[] = {
+      {"the first read of the source", small_, "s.txt", 1, 40, "Error reading input file\r\n", "", ""},
+      {"the fifth read of the source", long_source, "s.txt", 5, 500,
+       "Error reading input file\r\n", scratch_after(4), ""},
+      {"the twelfth read of the source", long_source, "s.txt", 12, 1,
+       "Error reading input file\r\n", scratch_after(11), ""},
+      // The copy behind the index: the index was flushed before it.
+      {"reading the scratch file", small_, "s.HLC", 1, 10,
+       Progress(5) + alarm + "Error writing to .HLX\r\n", small_golden_.substr(162),
+       Placeholder() + small_golden_.substr(27, 162 - 27)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    Put("s.txt", c.source);
+    RunResult run = Qbuild({"s.txt"}, WithPartialRead(c.file, c.nth, c.keep));
+    EXPECT_EQ(run.exit_code, 1) << Describe(run);
+    EXPECT_EQ(run.out, kQbuildBanner + c.console);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"s.HLC", "s.HLX", "s.txt"}));
+    EXPECT_EQ(Get("s.txt"), c.source);
+    EXPECT_EQ(Get("s.HLC"), c.scratch);
+    EXPECT_EQ(Get("s.HLX"), c.compiled);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/buffile_model.h"
 #include "tests/e2e_support.h"
 
 namespace qh::test {
@@ -41,6 +42,7 @@ TEST_F(QunbuildTest, OutputNames) {
       {"HELP.HLX", {"HELP.HLX", "OUT", "third"}, "OUT"},
       {"sub.d/MY.OWN.HLX", {"sub.d/MY.OWN.HLX"}, "sub.d/MY.HLP"},
       {"LONGHELPFILE.HLX", {"LONGHELPFILE.HLX"}, "LONGHELP.HLP"},
+      {"日本語ヘルプ.HLX", {"日本語ヘルプ.HLX"}, "日本.HLP"},
       {"HELP", {"HELP"}, "HELP.HLP"},
       {"ro.HLX", {"ro.HLX"}, "ro.HLP", true},
   };
@@ -182,30 +184,6 @@ TEST_F(QunbuildTest, RealFailuresEndWithTheirMessage) {
   }
 }
 
-// The bytes on disk after `count` lines went into the output's 980-byte data
-// area and the program ended without closing it: only what the flushes of
-// whole data areas passed on.
-std::string Flushed(const std::vector<std::string>& lines, size_t count) {
-  constexpr size_t kArea = 980;
-  std::string disk, pending;
-  auto flush_if = [&](bool full) {
-    if (!full) return;
-    disk += pending;
-    pending.clear();
-  };
-  for (size_t i = 0; i < count; ++i) {
-    // A line is held only when it fits with room to spare; each byte of
-    // the line end only when the area has a byte left.
-    flush_if(lines[i].size() >= kArea - pending.size());
-    pending += lines[i];
-    for (char c : {'\r', '\n'}) {
-      flush_if(pending.size() == kArea);
-      pending += c;
-    }
-  }
-  return disk;
-}
-
 std::string TruncationSource() {
   std::string s = "Before the first chapter\r\n";
   for (int c = 0; c < 6; ++c) {
@@ -257,9 +235,47 @@ TEST_F(QunbuildTest, CutAtEveryLength) {
     } else {
       EXPECT_EQ(run.exit_code, 1) << Describe(run);
       EXPECT_EQ(run.out, kQunbuildBanner + kReadError);
-      EXPECT_EQ(Get("out"), Flushed(lines, complete));
+      EXPECT_EQ(Get("out"), FlushedAfter(lines, complete, true));
     }
     if (HasFailure()) break;  // one cut tells enough
+  }
+}
+
+// Standard output redirected to a file that is also named as the output:
+// the banner lands before the output is created, which empties the file, so
+// that it holds exactly the text, as on DOS.
+TEST_F(QunbuildTest, OutputThatIsStandardOutputHoldsExactlyTheText) {
+  Put("s.HLX", golden_);
+  RunOptions to_file;
+  to_file.out = Stdout::kFile;
+  to_file.stdout_file = Path("out.txt");
+  RunResult run = Qunbuild({"s.HLX", "/dev/stdout"}, to_file);
+  EXPECT_EQ(run.exit_code, 0) << Describe(run);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Get("out.txt"), small_);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"out.txt", "s.HLX"}));
+  // Without it, the file holds the console.
+  run = Qunbuild({"s.HLX", "s.HLP"}, to_file);
+  EXPECT_EQ(run.exit_code, 0) << Describe(run);
+  EXPECT_EQ(Get("out.txt"), kQunbuildBanner);
+  EXPECT_EQ(Get("s.HLP"), small_);
+}
+
+// A read of the input that fails after some bytes came (the shim gives it
+// for real) is reported: nothing of the records it held is written.
+TEST_F(QunbuildTest, ReadThatFailsAfterSomeBytesCameIsReported) {
+  // Read 1 takes the header's block, read 3 the records' block (read 2
+  // found the end of the first).
+  for (int nth : {1, 3}) {
+    SCOPED_TRACE(nth);
+    Fresh();
+    Put("s.HLX", golden_);
+    RunResult run = Qunbuild({"s.HLX", "out"}, WithPartialRead("s.HLX", nth, 30));
+    EXPECT_EQ(run.exit_code, 1) << Describe(run);
+    EXPECT_EQ(run.out, kQunbuildBanner + kReadError);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Get("out"), "");
+    EXPECT_EQ(Get("s.HLX"), golden_);
   }
 }
 

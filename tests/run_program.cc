@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 namespace qh::test {
 namespace {
@@ -35,7 +36,7 @@ struct ChildFds {
   ::_exit(127);
 }
 
-[[noreturn]] void Child(const std::string& binary, char* const argv[],
+[[noreturn]] void Child(const std::string& binary, char* const argv[], char* const envp[],
                         const RunOptions& options, ChildFds fds) {
   auto fail = [&fds]() { ChildFailed(fds.status); };
   ::signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
@@ -61,7 +62,7 @@ struct ChildFds {
   // Only 0, 1, 2 and the status pipe (closed on exec) reach the program.
   ::close_range(3, static_cast<unsigned>(fds.status) - 1, 0);
   ::close_range(static_cast<unsigned>(fds.status) + 1, ~0U, 0);
-  ::execv(binary.c_str(), argv);
+  ::execve(binary.c_str(), argv, envp);
   ChildFailed(fds.status);
 }
 
@@ -127,6 +128,20 @@ RunResult RunProgram(const std::string& binary,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The environment is made here: between fork and exec only system calls.
+  std::vector<std::string> env_words = options.env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& set : options.env)
+      replaced |= set.size() > name.size() && set.compare(0, name.size(), name) == 0 &&
+                  set[name.size()] == '=';
+    if (!replaced) env_words.emplace_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& word : env_words) envp.push_back(word.data());
+  envp.push_back(nullptr);
 
   // Parent ends: in_w, out_r, err_r; child ends go into `child`.
   int in_w = -1, out_r = -1, err_r = -1;
@@ -160,6 +175,11 @@ RunResult RunProgram(const std::string& binary,
       if ((child.out = ::open("/dev/full", O_WRONLY | O_CLOEXEC)) < 0)
         return fail_setup();
       break;
+    case Stdout::kFile:
+      if ((child.out = ::open(options.stdout_file.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) < 0)
+        return fail_setup();
+      break;
     case Stdout::kClosed:
       break;
   }
@@ -173,7 +193,7 @@ RunResult RunProgram(const std::string& binary,
   int status_r = p[0];
 
   pid_t pid = ::fork();
-  if (pid == 0) Child(binary, argv.data(), options, child);
+  if (pid == 0) Child(binary, argv.data(), envp.data(), options, child);
   if (pid < 0) {
     CloseIf(status_r);
     return fail_setup();

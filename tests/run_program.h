@@ -18,11 +18,13 @@ enum class Stdout {
   kDevFull,     // /dev/full: every write fails with ENOSPC
   kClosed,      // closed, as with ">&-"
   kBrokenPipe,  // a pipe whose read end is closed before the program starts
+  kFile,        // the file RunOptions::stdout_file, created or emptied, as "> FILE"
 };
 
 struct RunOptions {
   std::string cwd = ".";  // working directory of the child
   Stdout out = Stdout::kCapture;
+  std::string stdout_file;  // for Stdout::kFile
   // Bytes fed to standard input through a pipe; otherwise /dev/null.
   std::optional<std::string> stdin_bytes;
   bool close_stdin = false;   // as with "<&-"
@@ -36,6 +38,9 @@ struct RunOptions {
   // When the tests run as root: run the child as the user "nobody", so that
   // file permissions hold for it.
   bool unprivileged = false;
+  // "NAME=value" entries set in the child's environment, over those it
+  // inherits.
+  std::vector<std::string> env;
 };
 
 struct RunResult {

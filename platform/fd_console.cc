@@ -1,31 +1,27 @@
-#include "qhelp/result_console.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/console.h"
+
 namespace qh {
-namespace {
 
-constexpr size_t kHold = 64 * 1024;
-
-}  // namespace
-
-void ResultConsole::ConsoleWrite(std::string_view bytes) {
+void FdConsole::Write(std::string_view bytes) {
   if (stopped_) return;
   held_.append(bytes);
-  if (held_.size() >= kHold) ConsoleFlush();
+  if (held_.size() >= hold_) Flush();
 }
 
-void ResultConsole::ConsoleFlush() {
+bool FdConsole::IsTerminal() const { return ::isatty(fd_) == 1; }
+
+void FdConsole::Flush() {
   size_t done = 0;
   while (!stopped_ && done < held_.size()) {
     const ssize_t w = ::write(fd_, held_.data() + done, held_.size() - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       stopped_ = true;
-      if (w < 0 && errno != EPIPE && error_ == 0) error_ = errno;
-      if (w == 0 && error_ == 0) error_ = EIO;
+      if (error_ == 0 && (w == 0 || errno != EPIPE)) error_ = w == 0 ? EIO : errno;
       break;
     }
     done += static_cast<size_t>(w);

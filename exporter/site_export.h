@@ -1,0 +1,83 @@
+// Publishing a compiled help file as a static web site (HTML) or as pages
+// for a wiki or a code forge (Markdown): an index page with the lines
+// before the first chapter and the table of chapters, and one page per
+// chapter, or everything on a single page.
+//
+// Pages are named by chapter number ("7.html"), never by a name from the
+// file, and every text from the file is escaped. The export does no I/O of
+// its own: it reads through the HelpFile and hands each page's text to a
+// PageSink, a little at a time, so that its memory does not grow with the
+// file.
+#ifndef QH_EXPORTER_SITE_EXPORT_H_
+#define QH_EXPORTER_SITE_EXPORT_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "qhelp/help_file.h"
+
+namespace qh {
+
+// Where the pages go, one after another.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  // Starts the page `name`: a plain file name of letters, digits and one
+  // dot ("index.html", "7.md"). 0 or an error code.
+  virtual int Begin(const std::string& name) = 0;
+  // Adds to the page begun last. 0 or an error code.
+  virtual int Write(std::string_view text) = 0;
+  // Ends that page. 0 or an error code.
+  virtual int End() = 0;
+};
+
+struct ExportOptions {
+  enum class Form { kHtml, kMarkdown };
+  Form form = Form::kHtml;
+  bool single = false;  // one page, with an anchor per chapter
+  std::string title;    // the help file's name as the pages show it
+  // Opens the same help file once more, so that chapters are read (and
+  // their records decoded) on other threads, each file by one thread. The
+  // platform beneath must then take reads of distinct handles from several
+  // threads at once. It gives null, with *code the system's error code,
+  // when the file cannot be opened; the export then fails as on a failed
+  // read. Unset: every chapter is read on the calling thread.
+  std::function<std::unique_ptr<HelpFile>(int* code)> open_again;
+};
+
+// Why an export stopped.
+struct ExportFailure {
+  enum class Side {
+    kNone,
+    kRead,   // reading the help file failed: code is the system's
+    kWrite,  // the sink failed: code is its error code, page the page
+  };
+  Side side = Side::kNone;
+  int code = 0;
+  std::string page;
+};
+
+// What an export met in the file besides its text.
+struct ExportReport {
+  size_t pages = 0;          // pages written in full
+  size_t damaged_lines = 0;  // lines shown as damaged
+  size_t cut_short = 0;      // texts that the end of the file cuts short
+  size_t outside = 0;        // chapters whose lines lie outside the file
+
+  bool sound() const { return damaged_lines == 0 && cut_short == 0 && outside == 0; }
+};
+
+// Writes every page of the file to sink. Damaged lines are shown as
+// qunbuild writes them and marked; chapters cut short by the end of the
+// file, or lying outside it, say so on their page. true when every page
+// was written, with *report telling what was met; false with *failure set
+// when a read or the sink failed (what reached the sink is then
+// incomplete).
+bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
+                ExportReport* report, ExportFailure* failure);
+
+}  // namespace qh
+
+#endif  // QH_EXPORTER_SITE_EXPORT_H_

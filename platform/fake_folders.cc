@@ -1,0 +1,51 @@
+// The folder services of the fault double: each call is logged under its
+// first name and may be failed like any other.
+#include "platform/fake_platform.h"
+
+namespace qh {
+
+int FaultPlatform::Lookup(const char* name, EntryKind* kind) {
+  Log(FakeOp::kLookup, name, "");
+  if (const Fault* f = Match(FakeOp::kLookup, name)) return Fired(f->code);
+  return beneath_.Lookup(name, kind);
+}
+
+int FaultPlatform::ListFolder(const char* name, std::vector<std::string>* names) {
+  Log(FakeOp::kListFolder, name, "");
+  if (const Fault* f = Match(FakeOp::kListFolder, name)) return Fired(f->code);
+  return beneath_.ListFolder(name, names);
+}
+
+int FaultPlatform::MakeFolder(const char* name) {
+  Log(FakeOp::kMakeFolder, name, "");
+  if (const Fault* f = Match(FakeOp::kMakeFolder, name)) return Fired(f->code);
+  return beneath_.MakeFolder(name);
+}
+
+int FaultPlatform::CreateNew(const char* name, Handle* handle) {
+  Log(FakeOp::kCreate, name, "new");
+  if (const Fault* f = Match(FakeOp::kCreate, name)) return Fired(f->code);
+  const int status = beneath_.CreateNew(name, handle);
+  if (status == 0) Name(*handle, name);
+  return status;
+}
+
+int FaultPlatform::Rename(const char* from, const char* to) {
+  Log(FakeOp::kRename, from, to);
+  if (const Fault* f = Match(FakeOp::kRename, from)) return Fired(f->code);
+  return beneath_.Rename(from, to);
+}
+
+int FaultPlatform::Exchange(const char* a, const char* b) {
+  Log(FakeOp::kExchange, a, b);
+  if (const Fault* f = Match(FakeOp::kExchange, a)) return Fired(f->code);
+  return beneath_.Exchange(a, b);
+}
+
+int FaultPlatform::RemoveTree(const char* name) {
+  Log(FakeOp::kRemoveTree, name, "");
+  if (const Fault* f = Match(FakeOp::kRemoveTree, name)) return Fired(f->code);
+  return beneath_.RemoveTree(name);
+}
+
+}  // namespace qh
