@@ -1,9 +1,9 @@
 #include "browser/browser.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "browser/line_layout.h"
+#include "platform/error_codes.h"
 #include "qhelp/display.h"
 #include "qhelp/lookup.h"
 
@@ -176,7 +176,7 @@ void Browser::Say(std::string text, bool alert) {
 }
 
 void Browser::SayReadError(int code) {
-  Say(doc().label + ": cannot read: " + std::strerror(code), true);
+  Say(doc().label + ": cannot read: " + ErrorText(code), true);
 }
 
 // ---- links ----

@@ -9,6 +9,7 @@
 #include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
 #include "qhelp/help_file_in_memory.h"
+#include "qhelp/help_file_on.h"
 
 namespace qh {
 namespace {
@@ -450,6 +451,34 @@ TEST(BrowserDamageTest, DamagedLinesAreMarkedWithTheirProblem) {
                         "♀Two\nlast\n\n\n\n\n"
                         "line 3 is damaged: the file ends inside\n");
   EXPECT_EQ(cut.Styles(3), std::string(40, 'D'));
+}
+
+// A read that fails while browsing: the status line says so, and the
+// browser goes on with what it has.
+TEST(BrowserDamageTest, ReadFailureIsReported) {
+  std::string source = "\fBig\r\n";
+  for (int i = 0; i < 3000; ++i) source += "a line of the big chapter, number " + std::to_string(i) + "\r\n";
+  source += "\fSmall\r\nthe end\r\n";
+  MemoryPlatform memory;
+  memory.SetFile("s.HLX", Compiled(source));
+  FaultPlatform faults(memory);
+  Fault fault;  // every read after the first, which brought the index
+  fault.op = FakeOp::kRead;
+  fault.nth = 2;
+  fault.and_after = true;
+  fault.code = 5;  // EIO
+  faults.AddFault(fault);
+  OpenError error;
+  auto file = OpenHelpFileOn(faults, "s.HLX", &error);
+  ASSERT_NE(file, nullptr) << error.message;
+  Browser browser(*file, "s.HLX", nullptr, 40, 5);
+  std::vector<Event> events;
+  ASSERT_TRUE(ParseEvents("]", &events));
+  browser.Handle(events[0]);
+  const CellGrid grid = browser.Render();
+  EXPECT_EQ(grid.Text(), "s.HLX: Small                   2/2 1-2/2\n\n\n\n"
+                         "s.HLX: cannot read: Input/output error\n");
+  EXPECT_EQ(grid.RowStyles(4), std::string(40, 'A'));
 }
 
 }  // namespace

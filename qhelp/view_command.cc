@@ -1,12 +1,12 @@
 #include "qhelp/view_command.h"
 
-#include <cstring>
 #include <memory>
 
 #include "browser/browser.h"
 #include "browser/chapter_list.h"
 #include "browser/key_help.h"
 #include "browser/terminal.h"
+#include "platform/error_codes.h"
 #include "qhelp/display.h"
 #include "qhelp/help_file_in_memory.h"
 #include "qhelp/help_file_on.h"
@@ -25,7 +25,7 @@ int PrintSection(Streams& io, HelpFile& file, const std::string& name, size_t se
     return true;
   });
   if (code != 0) {
-    io.Message(name + ": cannot read: " + std::strerror(code));
+    io.Message(name + ": cannot read: " + ErrorText(code));
     return kQhelpTrouble;
   }
   return kQhelpOk;
