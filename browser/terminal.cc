@@ -287,10 +287,14 @@ TerminalRun RunOnTerminal(Browser& browser) {
   SetModes();
   const Look look = ChooseLook();
   browser.Handle(Event::Resize(COLS, LINES));
+  bool changed = true;
   while (!browser.done() && g_ending_signal == 0) {
-    int x = 0, y = 0;
-    const bool cursor = browser.Cursor(&x, &y);
-    Draw(browser.Render(), look, cursor, x, y);
+    if (changed) {
+      int x = 0, y = 0;
+      const bool cursor = browser.Cursor(&x, &y);
+      Draw(browser.Render(), look, cursor, x, y);
+    }
+    changed = true;
     wint_t code = 0;
     const int kind = wget_wch(stdscr, &code);
     if (g_ending_signal != 0) break;
@@ -300,7 +304,10 @@ TerminalRun RunOnTerminal(Browser& browser) {
       browser.Handle(Event::Resize(COLS, LINES));
       continue;
     }
-    if (kind == ERR) continue;
+    if (kind == ERR) {
+      changed = false;  // the wait ran out with no key
+      continue;
+    }
     Event event;
     if (!ToEvent(kind, code, &event)) continue;
     if (event.kind == Event::Kind::kKey && event.key == Key::kChar && event.ch == 12)
