@@ -14,7 +14,8 @@ scripts/install_deps.sh  # the -dev packages the build needs, when missing
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(unpack_fuzzer pack_round_trip_fuzzer qunbuild_fuzzer build_round_trip_fuzzer)
+((${#targets[@]})) || targets=(unpack_fuzzer pack_round_trip_fuzzer qunbuild_fuzzer build_round_trip_fuzzer
+  browser_fuzzer)
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tools, compiles the sample help source, decompiles the result,
 # shows that the text came back byte for byte, then lists and verifies the
-# compiled file with qhelp.
+# compiled file with qhelp and shows a chapter with qhelp view in a pipe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh  # the -dev packages the build needs, when missing
@@ -30,3 +30,5 @@ echo "\$ qhelp show --no-pager tools.HLX limits"
 ../$bin/qhelp/qhelp show --no-pager tools.HLX limits
 echo "\$ qhelp grep -n -i nibble tools.HLX"
 ../$bin/qhelp/qhelp grep -n -i nibble tools.HLX
+echo "\$ qhelp view tools.HLX qun | head -5    # full-screen on a terminal; in a pipe, as show"
+../$bin/qhelp/qhelp view tools.HLX qun | head -5
