@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the fault sweeps and the fuzzers use,
-# where they are missing: strace, valgrind, util-linux (prlimit, unshare,
-# setpriv) and clang (libFuzzer); and tmux and less, the terminal and the
-# pager of qhelp's pager test. Never fails: without a package the tests
-# that need it skip with a message.
+# Installs the Debian packages that the fault sweeps, the fuzzers and the
+# terminal tests use, where they are missing: strace, valgrind, util-linux
+# (prlimit, unshare, setpriv), clang (libFuzzer), tmux (qhelp view and the
+# pager in a real terminal) and less (the pager). Never fails: without a
+# package the tests that need it skip with a message.
 missing=()
 command -v strace >/dev/null || missing+=(strace)
 command -v valgrind >/dev/null || missing+=(valgrind)

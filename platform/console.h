@@ -18,6 +18,9 @@ class Console {
   virtual void Write(std::string_view bytes) = 0;
   // Writes out everything held back.
   virtual void Flush() = 0;
+  // True when the text goes to a terminal, where a program may take the
+  // whole screen.
+  virtual bool IsTerminal() const { return false; }
 };
 
 // Console text held back in a buffer and written to a descriptor when the
@@ -33,6 +36,7 @@ class FdConsole : public Console {
 
   void Write(std::string_view bytes) override;
   void Flush() override;
+  bool IsTerminal() const override;
 
   // The errno of the first failing write, 0 when there was none. A pipe
   // whose reader went away (EPIPE) is none: the reader had all it wanted,

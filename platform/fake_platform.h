@@ -43,6 +43,7 @@ class MemoryPlatform : public Platform {
   int RenameNew(const char* from, const char* to) override;
   void ConsoleWrite(std::string_view bytes) override { console_.append(bytes); }
   void ConsoleFlush() override {}
+  bool ConsoleIsTerminal() override { return false; }
 
   // Files.
   void SetFile(const std::string& name, std::string bytes);
@@ -144,6 +145,7 @@ class FaultPlatform : public Platform {
     beneath_.ConsoleWrite(bytes);
   }
   void ConsoleFlush() override { beneath_.ConsoleFlush(); }
+  bool ConsoleIsTerminal() override { return beneath_.ConsoleIsTerminal(); }
 
  private:
   struct Armed {

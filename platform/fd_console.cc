@@ -12,6 +12,8 @@ void FdConsole::Write(std::string_view bytes) {
   if (held_.size() >= hold_) Flush();
 }
 
+bool FdConsole::IsTerminal() const { return ::isatty(fd_) == 1; }
+
 void FdConsole::Flush() {
   size_t done = 0;
   while (!stopped_ && done < held_.size()) {

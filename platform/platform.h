@@ -100,6 +100,8 @@ class Platform {
   // is written out first, so that it never lands later on the file's bytes.
   virtual void ConsoleWrite(std::string_view bytes) = 0;
   virtual void ConsoleFlush() = 0;
+  // True when the console is a terminal (never for the in-memory double).
+  virtual bool ConsoleIsTerminal() = 0;
 };
 
 // Console helpers shared by both programs. Every line end is CR LF.

@@ -44,6 +44,7 @@ class PosixPlatform : public Platform {
   int RemoveTree(const char* name) override;
   void ConsoleWrite(std::string_view bytes) override { console_->Write(bytes); }
   void ConsoleFlush() override { console_->Flush(); }
+  bool ConsoleIsTerminal() override { return console_->IsTerminal(); }
 
  private:
   FdConsole standard_output_{1};

@@ -330,6 +330,29 @@ TEST_F(PosixPlatformTest, OpeningToReadKeepsTheConsoleHeldBack) {
   close(fds[1]);
 }
 
+// A console knows a terminal from a pipe: a pseudo-terminal stands in for
+// the user's.
+TEST(FdConsoleTest, TellsATerminalFromAPipe) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  FdConsole piped(pipe_fds[1]);
+  EXPECT_FALSE(piped.IsTerminal());
+  EXPECT_FALSE(PosixPlatform(piped).ConsoleIsTerminal());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  FdConsole screen(terminal);
+  EXPECT_TRUE(screen.IsTerminal());
+  EXPECT_TRUE(PosixPlatform(screen).ConsoleIsTerminal());
+  ::close(terminal);
+  ::close(master);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+}
+
 TEST(CommandLineTest, ArgumentsAsTheSystemGaveThem) {
   char prog[] = "qbuild", a[] = "my help.txt", b[] = "";
   char* argv[] = {prog, a, b, nullptr};

@@ -9,6 +9,7 @@
 #include "qhelp/html_command.h"
 #include "qhelp/qhelp_commands.h"
 #include "qhelp/standard_input.h"
+#include "qhelp/view_command.h"
 
 #ifndef QH_VERSION
 #define QH_VERSION "unknown"
@@ -115,6 +116,13 @@ const Command kCommands[] = {
      "is not empty is refused without --force. Exit status 1 for a damaged file\n"
      "(the damage is marked on the pages).\n",
      nullptr},
+    {"view", "FILE.HLX [CHAPTER]", 1, 2, {},
+     "Browses a compiled help file full-screen: pages, the chapter index, search\n"
+     "over the whole file, and words that name a chapter as links, with back and\n"
+     "forward; h shows every key. Opens at CHAPTER (found as show finds it), else\n"
+     "at the top of the file. When standard output is no terminal it prints that\n"
+     "chapter as show does.\n",
+     ViewCommand},
 };
 
 constexpr std::string_view kExitStatus =

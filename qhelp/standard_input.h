@@ -62,6 +62,7 @@ class StandardInputPlatform : public Platform {
   int RemoveTree(const char* name) override { return beneath_.RemoveTree(name); }
   void ConsoleWrite(std::string_view bytes) override { beneath_.ConsoleWrite(bytes); }
   void ConsoleFlush() override { beneath_.ConsoleFlush(); }
+  bool ConsoleIsTerminal() override { return beneath_.ConsoleIsTerminal(); }
 
  private:
   bool IsHeld(Handle handle);

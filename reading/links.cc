@@ -28,7 +28,7 @@ LinkRule::LinkRule(const std::vector<Chapter>& chapters) {
     if (c.name.size() > 1) first_named_.emplace(c.name, c.number);
 }
 
-std::vector<Link> LinkRule::Find(std::string_view line, size_t section, size_t number) const {
+std::vector<Link> LinkRule::Find(std::string_view line, size_t section, size_t) const {
   std::vector<Link> links;
   if (first_named_.empty()) return links;
   size_t i = 0;
@@ -49,8 +49,7 @@ std::vector<Link> LinkRule::Find(std::string_view line, size_t section, size_t n
       found = first_named_.find(std::string(line.substr(begin, end - begin)));
       if (found == first_named_.end()) continue;
     }
-    // A chapter line names its own chapter: that is no link.
-    if (found->second == section && number == 0) continue;
+    if (found->second == section) continue;
     links.push_back({begin, end, found->second});
   }
   return links;

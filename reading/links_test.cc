@@ -46,10 +46,12 @@ TEST(LinksTest, WordsThatNameAChapter) {
   for (const auto& c : cases) EXPECT_EQ(Links(rule, c.line), c.links) << c.line;
 }
 
-TEST(LinksTest, ChapterLineDoesNotLinkToItself) {
+TEST(LinksTest, NoLinkToTheChapterItStandsIn) {
   const LinkRule rule(Chapters({"Index", "Other"}));
   EXPECT_EQ(Links(rule, "\fIndex Other", 1, 0), "2:7-12 ");
-  EXPECT_EQ(Links(rule, "Index again", 1, 1), "1:0-5 ");
+  EXPECT_EQ(Links(rule, "Index and Other", 1, 4), "2:10-15 ");
+  EXPECT_EQ(Links(rule, "Index and Other", 2, 4), "1:0-5 ");
+  EXPECT_EQ(Links(rule, "Index and Other", 0, 0), "1:0-5 2:10-15 ");
 }
 
 }  // namespace

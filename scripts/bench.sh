@@ -4,7 +4,8 @@
 # help source of about 60 MB and prints, for each program, the median wall
 # time, MB/s, peak resident memory and the ratios to the bench's own I/O
 # floor and to lz4 / zstd / gzip at level 1; then qhelp html's export of the
-# compiled file beside qhelp text of the same file; then the line code's
+# compiled file beside qhelp text of the same file; then what qhelp view
+# reads, searches and keeps in memory; then the line code's
 # micro-benchmarks (Google Benchmark) and, with valgrind, its instructions
 # per byte. Never part of the tests.
 #
@@ -177,6 +178,62 @@ printf "  qhelp build               %10s %14s\n" "$hb_small_kib" "${kibs[qhelp b
 printf "  qhelp text                %10s %14s\n" "$ht_small_kib" "${kibs[qhelp text]}"
 read -r s html_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" html small.HLX -o small_site --force)
 printf "  qhelp html                %10s %14s\n" "$html_small_kib" "${kibs[qhelp html]}"
+
+echo
+# qhelp view on the 60 MB file: the bytes that opening it and drawing the
+# first screen read (from /proc/self/io), a search over the whole file for
+# a word it lacks (through the browser, through the reading library alone
+# and, where qhelp has it, with qhelp grep), and the peak memory of the
+# model and of the real program in a terminal, beside the 1 KB file's.
+absent=qzxvjw
+if "$qhelp" grep "$absent" small.HLX >/dev/null 2>&1; then
+  have_grep=1
+else
+  have_grep=$(($? == 1))  # 1: nothing found; 2: no such command
+fi
+for ((r = 0; r < runs; ++r)); do
+  "$bin/bench/view_bench" src.HLX "$absent" >> view.big
+  "$bin/bench/view_bench" small.HLX "$absent" >> view.small
+  if ((have_grep)); then
+    "$timer" 1 /dev/null -- "$qhelp" grep "$absent" src.HLX >> times.grep
+  fi
+done
+figure() { awk -v k="$1" '$1 == k { print $2 }' "$2" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+grep -h '^note' view.big | sort -u || true
+echo "qhelp view, first screen of src.HLX ($(figure file_bytes view.big) bytes):" \
+  "$(figure first_screen_read view.big) bytes read; index and first chapter:" \
+  "$(figure index_and_first_chapter view.big) bytes"
+search=$(figure browser_search view.big) library=$(figure library_search view.big)
+if ((have_grep)); then
+  grep_s=$(median 1 times.grep)
+  echo "search of the whole file: view ${search} s, qhelp grep ${grep_s} s, ratio $(ratio "$search" "$grep_s")"
+else
+  echo "search of the whole file: view ${search} s, the library's SearchFile ${library} s," \
+    "ratio $(ratio "$search" "$library") (qhelp has no grep command in this build)"
+fi
+echo "peak resident memory (KiB):   1 KB file   60 MB file"
+printf "  view's model              %10s %12s\n" "$(figure peak_memory view.small)" "$(figure peak_memory view.big)"
+if have tmux; then
+  # The real program in a terminal: the end of a chapter, the index, a
+  # search over the whole file and the last chapter, then its peak.
+  view_peak() {  # file chapters
+    local sock=qh-bench-$$ pid
+    tmux -L "$sock" -f /dev/null new-session -d -x 100 -y 40 \
+      "env LANG=C.UTF-8 TERM=screen $qhelp view $1"
+    sleep 0.5
+    for keys in G i Escape / "$absent" Enter c "#$2" Enter G; do
+      tmux -L "$sock" send-keys "$keys"; sleep 0.2
+    done
+    sleep 1
+    pid=$(tmux -L "$sock" display-message -p '#{pane_pid}')
+    awk '/VmHWM/ { print $2 }' "/proc/$pid/status"
+    tmux -L "$sock" kill-server
+  }
+  printf "  qhelp view in tmux        %10s %12s\n" "$(view_peak small.HLX 1)" \
+    "$(view_peak src.HLX "$(grep -c $'^\f' src.txt)")"
+else
+  echo "  tmux not found: the real program's memory skipped"
+fi
 
 echo
 if [ -x "$bin/bench/line_code_bench" ]; then

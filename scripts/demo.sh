@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tools, compiles the sample help source, decompiles the result,
 # shows that the text came back byte for byte, then lists and verifies the
-# compiled file with qhelp, and edits it as a modern text: qhelp text, then
-# qhelp source and qhelp build give back what qunbuild and qbuild wrote.
+# compiled file with qhelp, shows a chapter with qhelp view in a pipe, and
+# edits the file as a modern text: qhelp text, then qhelp source and qhelp
+# build give back what qunbuild and qbuild wrote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh  # the -dev packages the build needs, when missing
@@ -31,6 +32,8 @@ echo "\$ qhelp show --no-pager tools.HLX limits"
 ../$bin/qhelp/qhelp show --no-pager tools.HLX limits
 echo "\$ qhelp grep -n -i nibble tools.HLX"
 ../$bin/qhelp/qhelp grep -n -i nibble tools.HLX
+echo "\$ qhelp view tools.HLX qun | head -5    # full-screen on a terminal; in a pipe, as show"
+../$bin/qhelp/qhelp view tools.HLX qun | head -5
 echo "\$ qhelp text tools.HLX -o tools.utf8; qhelp source tools.utf8 -o back.txt"
 ../$bin/qhelp/qhelp text tools.HLX -o tools.utf8
 ../$bin/qhelp/qhelp source tools.utf8 -o back.txt

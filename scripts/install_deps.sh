@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian -dev packages that the build needs, where they are
-# missing: pkg-config and PCRE2 (the reading library's regular
-# expressions). Fails only when a package is missing and cannot be
-# installed, since the build cannot go on without it.
+# missing: pkg-config, PCRE2 (the reading library's regular expressions)
+# and ncursesw (the terminal of qhelp view). Fails only when a package is
+# missing and cannot be installed, since the build cannot go on without it.
 set -euo pipefail
 missing=()
 command -v pkg-config >/dev/null || missing+=(pkg-config)
 if ! command -v pkg-config >/dev/null || ! pkg-config --exists libpcre2-8; then
   missing+=(libpcre2-dev)
+fi
+if ! command -v pkg-config >/dev/null || ! pkg-config --exists ncursesw; then
+  missing+=(libncurses-dev)
 fi
 ((${#missing[@]})) || exit 0
 

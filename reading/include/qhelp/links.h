@@ -28,13 +28,15 @@ struct Link {
 // whose whole name it is; failing that, the word without the punctuation
 // around it (quotes, brackets, and . , ; : ! ? at its end) is tried. Names
 // are compared exactly, case included. Empty names, and names of one
-// character, never link; nor does a chapter's own name on its chapter line.
+// character, never link; nor does a word link to the chapter it stands in
+// (its chapter line included), where it would lead nowhere new.
 class LinkRule {
  public:
   explicit LinkRule(const std::vector<Chapter>& chapters);
 
   // The links of a line of section `section` (0 for the lines before the
-  // first chapter), in order of position.
+  // first chapter), in order of position. The line's number in its section
+  // does not change them.
   std::vector<Link> Find(std::string_view line, size_t section, size_t number) const;
 
  private:

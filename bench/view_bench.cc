@@ -1,0 +1,95 @@
+// The benchmark of qhelp view's model: what opening a compiled help file
+// and drawing the first screen reads, how long a search over the whole file
+// takes through the browser and through the reading library alone, and
+// the peak memory after a walk through the file.
+//
+//   view_bench FILE.HLX PATTERN
+//
+// PATTERN should occur nowhere in the file, so that both searches go all
+// the way round it. One line per figure, "name value unit".
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "browser/browser.h"
+#include "qhelp/help_file.h"
+#include "qhelp/search.h"
+
+namespace {
+
+// Bytes this process has had from read calls so far.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void Type(qh::Browser& browser, const std::string& keys) {
+  std::vector<qh::Event> events;
+  qh::ParseEvents(keys, &events);
+  for (const qh::Event& e : events) browser.Handle(e);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: view_bench FILE.HLX PATTERN\n");
+    return 2;
+  }
+  const std::string path = argv[1], pattern = argv[2];
+
+  const long long before = BytesRead();
+  qh::OpenError error;
+  std::unique_ptr<qh::HelpFile> file = qh::HelpFile::Open(path, &error);
+  if (!file) {
+    std::fprintf(stderr, "view_bench: %s: %s\n", path.c_str(), error.message.c_str());
+    return 1;
+  }
+  qh::Browser browser(*file, path, nullptr, 80, 24);
+  const qh::CellGrid first = browser.Render();
+  const long long read = BytesRead() - before;
+  // What the first screen needs: the index, and the records of the
+  // section it shows (the first chapter's, in a file that starts with one).
+  const auto& chapters = file->chapters();
+  const uint64_t first_records =
+      chapters.size() >= 2 ? chapters[1].position - chapters[0].position : file->size();
+  std::printf("file_bytes %llu bytes\n", static_cast<unsigned long long>(file->size()));
+  std::printf("first_screen_read %lld bytes\n", read);
+  std::printf("index_and_first_chapter %llu bytes\n",
+              static_cast<unsigned long long>(file->records_at() + first_records));
+
+  auto start = std::chrono::steady_clock::now();
+  Type(browser, "/" + pattern + "<Enter>");
+  std::printf("browser_search %.3f s\n", Seconds(start));
+  const bool found = browser.Render().Text().find("not found") == std::string::npos;
+
+  std::string message;
+  auto matcher = qh::MakeMatcher(pattern, {}, &message);
+  start = std::chrono::steady_clock::now();
+  qh::SearchHit hit;
+  bool library_found = false;
+  qh::SearchFile(*file, *matcher, {0, 0}, qh::Direction::kForward, true, &hit, &library_found);
+  std::printf("library_search %.3f s\n", Seconds(start));
+  if (found || library_found) std::printf("note: the pattern was found; the searches stopped early\n");
+
+  // A walk: the end of the first chapter, the index, a jump to the last
+  // chapter and its end, and a hundred chapters back.
+  Type(browser, "tGi<Esc>c#" + std::to_string(chapters.size()) + "<Enter>G");
+  for (int i = 0; i < 100; ++i) Type(browser, "[");
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak_memory %ld KiB\n", usage.ru_maxrss);
+  return 0;
+}

@@ -1,0 +1,42 @@
+#include "qhelp/view_command.h"
+
+#include <memory>
+
+#include "browser/browser.h"
+#include "browser/chapter_list.h"
+#include "browser/key_help.h"
+#include "browser/terminal.h"
+#include "qhelp/display.h"
+#include "qhelp/help_file_in_memory.h"
+#include "qhelp/qhelp_driver.h"
+#include "qhelp/standard_input.h"
+
+namespace qh {
+
+int ViewCommand(Streams& io, const CommandArgs& args) {
+  const std::vector<std::string>& operands = args.operands;
+  const std::string& name = operands[0];
+  int exit = kQhelpOk;
+  std::unique_ptr<HelpFile> file = OpenForCommand(io, name, &exit);
+  if (!file) return exit;
+  size_t section = TopSection(*file);
+  std::string message;
+  if (operands.size() == 2 && !FindTypedChapter(file->chapters(), operands[1], &section, &message)) {
+    io.Message(ShownName(name) + ": " + message + " (qhelp list shows the chapters)");
+    return kQhelpProblems;
+  }
+  if (io.os.ConsoleIsTerminal()) {
+    OpenError ignored;
+    std::unique_ptr<HelpFile> keys = OpenHelpFileInMemory(std::string(KeyHelpFile()), &ignored);
+    Browser browser(*file, name, keys.get(), 80, 24);
+    if (operands.size() == 2) browser.GoTo(operands[1], &message);
+    const TerminalRun run = RunOnTerminal(browser);
+    if (run.started) return run.signal != 0 ? 128 + run.signal : kQhelpOk;
+    io.Message("view: " + run.error + "; printing the text instead");
+  }
+  CommandArgs show;
+  show.operands = {name, "#" + std::to_string(section)};
+  return ShowCommand(io, show);
+}
+
+}  // namespace qh
