@@ -272,14 +272,14 @@ TEST_F(BrowserTest, GoToLooksUpAndCompletes) {
       // Tab completes as far as the names agree, and shows them.
       {"cI<Tab>", "s.HLX: before the first chapter    1-2/2\n"
                   "Before the chapters.\nSee Intro.\n\n\n\n"
-                  "\"In\" begins 3 chapter names: Intro, Inde\n"
+                  "\"In\" begins 3 chapter names: Intro (#1),\n"
                   "Go to chapter: In\n"},
       {"cI<Enter>", "s.HLX: before the first chapter    1-2/2\n"
                     "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                    "\"I\" begins 3 chapter names: Intro, Index\n"},
+                    "\"I\" begins 3 chapter names: Intro (#1),\n"},
       {"cSecnod<Enter>", "s.HLX: before the first chapter    1-2/2\n"
                          "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                         "no chapter \"Secnod\"; nearest: Second\n"},
+                         "no chapter \"Secnod\"; did you mean Second\n"},
       {"cxyz<BS><BS><BS><BS>", "s.HLX: before the first chapter    1-2/2\n"
                                "Before the chapters.\nSee Intro.\n\n\n\n\n" +
                                std::string(kReminder)},

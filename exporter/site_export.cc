@@ -8,6 +8,7 @@
 
 #include "exporter/ordered_workers.h"
 #include "exporter/site_format.h"
+#include "qhelp/excerpt.h"
 #include "qhelp/links.h"
 
 namespace qh {
@@ -15,27 +16,6 @@ namespace {
 
 // Text is handed to the sink in pieces of about this size.
 constexpr size_t kPiece = 256 * 1024;
-// How far into a chapter without a name its excerpt is looked for, and how
-// long it is.
-constexpr size_t kExcerptLines = 8;
-constexpr size_t kExcerptChars = 48;
-
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\0' || c == '\f'; }
-
-// The start of the first line with text among the chapter's first lines.
-int FindExcerpt(HelpFile& file, ChapterLabel* label) {
-  return file.ReadSection(label->number, 0, [label](const Line& line) {
-    std::string_view text = line.bytes;
-    while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
-    if (!text.empty()) {
-      label->excerpt_cut = text.size() > kExcerptChars;
-      label->excerpt = std::string(text.substr(0, kExcerptChars));
-      return false;
-    }
-    return line.number + 1 < kExcerptLines;
-  });
-}
 
 // A chapter's lines as read, and the text that its part of a page becomes.
 struct ChapterJob {
@@ -99,7 +79,10 @@ class Exporter {
       label.name = c.name;
       label.lines = c.line_count;
       if (c.name.empty() && c.inside) {
-        if (int code = FindExcerpt(file_, &label)) return ReadFailed(code);
+        Excerpt excerpt;
+        if (int code = ReadExcerpt(file_, c.number, &excerpt)) return ReadFailed(code);
+        label.excerpt = std::move(excerpt.text);
+        label.excerpt_cut = excerpt.cut;
       }
       labels_.push_back(std::move(label));
     }

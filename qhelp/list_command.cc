@@ -5,6 +5,7 @@
 #include "qhelp/help_file_on.h"
 
 #include "qhelp/display.h"
+#include "qhelp/excerpt.h"
 #include "qhelp/qhelp_commands.h"
 #include "qhelp/qhelp_driver.h"
 #include "qhelp/standard_input.h"
@@ -12,40 +13,12 @@
 namespace qh {
 namespace {
 
-// How much of an unnamed chapter's first text the table shows.
-constexpr size_t kGlimpse = 48;
-// How far into an unnamed chapter that text is looked for.
-constexpr size_t kGlimpseLines = 64;
-
 std::string PadLeft(const std::string& text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// The first text of a chapter without a name, for the table: its first
-// line that holds more than blanks (and the form feed of the chapter
-// line), blanks run together, cut to kGlimpse characters.
-int Glimpse(HelpFile& file, size_t section, std::string* text) {
-  text->clear();
-  return file.ReadSection(section, 0, [&](const Line& line) {
-    std::string words;
-    for (char c : line.bytes) {
-      const bool blank = c == ' ' || c == '\t' || c == '\f' || c == '\0';
-      if (blank) {
-        if (!words.empty() && words.back() != ' ') words += ' ';
-      } else {
-        words += c;
-      }
-    }
-    while (!words.empty() && words.back() == ' ') words.pop_back();
-    if (words.empty()) return line.number + 1 < kGlimpseLines;
-    if (words.size() > kGlimpse) words = words.substr(0, kGlimpse - 3) + "...";
-    *text = DisplayText(words);
-    return false;
-  });
 }
 
 int ListOne(Streams& io, const std::string& file) {
@@ -86,13 +59,13 @@ int ListOne(Streams& io, const std::string& file) {
   for (const Chapter& c : f.chapters()) {
     std::string shown = DisplayText(c.name);
     if (c.name.empty()) {
-      std::string text;
+      Excerpt excerpt;
       if (c.inside) {
-        if (int code = Glimpse(f, c.number, &text)) {
-          return CannotRead(io, file, code);
-        }
+        if (int code = ReadExcerpt(f, c.number, &excerpt)) return CannotRead(io, file, code);
       }
-      shown = text.empty() ? "(no name)" : "(no name) " + text;
+      shown = excerpt.text.empty()
+                  ? "(no name)"
+                  : "(no name) " + DisplayText(excerpt.text) + (excerpt.cut ? "..." : "");
     }
     io.Out(PadLeft(std::to_string(c.number), 5) + " " +
            PadLeft(c.inside ? std::to_string(c.position) : "outside", 11) + " " +

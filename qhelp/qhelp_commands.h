@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "qhelp/command_args.h"
 #include "qhelp/help_file.h"
+#include "qhelp/lookup.h"
 #include "qhelp/pager.h"
 
 namespace qh {
@@ -51,6 +52,13 @@ int OpenFailure(Streams& io, const std::string& file, const OpenError& error);
 // names the file, with *exit set: 2 when the system refused to open or
 // read it, 1 when it holds no readable index.
 std::unique_ptr<HelpFile> OpenForCommand(Streams& io, const std::string& file, int* exit);
+
+// Looks up the chapter that typed names (by LookUpChapter's rules): true
+// with *found set, or false after a message that names the file (an
+// ambiguous name lists the chapters it fits, a miss the nearest names) with
+// *exit set to 1.
+bool FindChapterForCommand(Streams& io, const std::string& file, const HelpFile& help,
+                           const std::string& typed, ChapterLookup* found, int* exit);
 
 // The header and the table of chapters of each file.
 int ListCommand(Streams& io, const CommandArgs& args);

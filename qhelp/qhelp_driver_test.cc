@@ -220,7 +220,7 @@ TEST_F(QhelpDriverTest, ListShowsTheStartOfUnnamedChapters) {
   EXPECT_EQ(run.code, 0);
   // Blanks run together, the text cut to 48 characters.
   EXPECT_NE(run.out.find("    1         108           0      3  (no name) Name: * Alloc - "
-                         "allocate memory and tell wher...\n"
+                         "allocate memory and tell where i...\n"
                          "    2         166          58      1  (no name)\n"
                          "    3         169          61      1  X\n"),
             std::string::npos) << run.out;

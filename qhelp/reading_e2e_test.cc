@@ -88,8 +88,7 @@ TEST_F(ReadingEndToEnd, EachLookupRule) {
        "qhelp: tools.HLX: \"q\" begins 2 chapter names: qbuild (#2) and qunbuild (#3); type "
        "more of the name\n"},
       {{"show", "tools.HLX", "Limts"}, 1, "",
-       "qhelp: tools.HLX: no chapter \"Limts\" (5 chapters; qhelp list shows them); did you "
-       "mean Limits (#5)?\n"},
+       "qhelp: tools.HLX: no chapter \"Limts\"; did you mean Limits (#5)?\n"},
       {{"show", "tools.HLX", "#9"}, 1, "",
        "qhelp: tools.HLX: no chapter \"#9\" (5 chapters; qhelp list shows them)\n"},
   };

@@ -11,56 +11,25 @@
 namespace qh {
 namespace {
 
-// "Name (#3)", for a message.
-std::string Named(const Chapter& c) { return DisplayText(c.name) + " (#" + std::to_string(c.number) + ")"; }
-
-std::string Listed(const std::vector<Chapter>& chapters, const std::vector<size_t>& numbers,
-                   const char* last_joint) {
-  std::string text;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    if (i > 0) text += i + 1 == numbers.size() ? last_joint : ", ";
-    text += Named(chapters[numbers[i] - 1]);
-  }
-  return text;
-}
-
-// The section that typed names, or a message and *exit.
-bool FindSection(Streams& io, const std::string& file, const HelpFile& help,
-                 const std::string& typed, ChapterLookup* found_as, int* exit) {
-  const std::vector<Chapter>& chapters = help.chapters();
-  const ChapterLookup found = LookUpChapter(chapters, typed);
-  const std::string what = ShownName(file) + ": ";
-  const std::string quoted = "\"" + TerminalSafe(typed) + "\"";
-  switch (found.result) {
-    case ChapterLookup::Result::kFound:
-      *found_as = found;
-      return true;
-    case ChapterLookup::Result::kAmbiguous:
-      io.Message(what + quoted + " begins " + std::to_string(found.candidates.size()) +
-                 " chapter names: " + Listed(chapters, found.candidates, " and ") +
-                 "; type more of the name");
-      break;
-    case ChapterLookup::Result::kNotFound: {
-      std::string message = what + "no chapter " + quoted + " (" +
-                            std::to_string(chapters.size()) +
-                            (chapters.size() == 1 ? " chapter" : " chapters") +
-                            "; qhelp list shows them)";
-      if (!found.candidates.empty())
-        message += "; did you mean " + Listed(chapters, found.candidates, " or ") + "?";
-      io.Message(message);
-      break;
-    }
-  }
-  *exit = kQhelpProblems;
-  return false;
-}
-
 std::string SectionName(size_t section) {
   return section == 0 ? "the lines before the first chapter"
                       : "chapter #" + std::to_string(section);
 }
 
 }  // namespace
+
+bool FindChapterForCommand(Streams& io, const std::string& file, const HelpFile& help,
+                           const std::string& typed, ChapterLookup* found, int* exit) {
+  const std::vector<Chapter>& chapters = help.chapters();
+  *found = LookUpChapter(chapters, typed);
+  if (found->result == ChapterLookup::Result::kFound) return true;
+  std::string message = ShownName(file) + ": " + LookupProblem(chapters, typed, *found);
+  if (found->candidates.empty())
+    message += " (" + Counted(chapters.size(), "chapter") + "; qhelp list shows them)";
+  io.Message(message);
+  *exit = kQhelpProblems;
+  return false;
+}
 
 int ShowCommand(Streams& io, const CommandArgs& args) {
   const std::string& file = args.operands[0];
@@ -72,7 +41,7 @@ int ShowCommand(Streams& io, const CommandArgs& args) {
 
   ChapterLookup found;
   if (args.operands.size() > 1) {
-    if (!FindSection(io, file, *help, args.operands[1], &found, &exit)) return exit;
+    if (!FindChapterForCommand(io, file, *help, args.operands[1], &found, &exit)) return exit;
   } else if (!args.Has("front") && !chapters.empty()) {
     io.Message(name + ": " + std::to_string(chapters.size()) +
                (chapters.size() == 1 ? " chapter" : " chapters") +

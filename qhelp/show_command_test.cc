@@ -48,8 +48,7 @@ TEST_F(ShowCommandTest, EachLookupRule) {
        "l.HLX: \"S8\" begins 2 chapter names: S8_Termination. (#1) and S8_Start (#2); type "
        "more of the name"},
       {"Intor", 1, "",
-       "l.HLX: no chapter \"Intor\" (4 chapters; qhelp list shows them); did you mean "
-       "Intro (#4)?"},
+       "l.HLX: no chapter \"Intor\"; did you mean Intro (#4)?"},
       {"zzzz", 1, "", "l.HLX: no chapter \"zzzz\" (4 chapters; qhelp list shows them)\n"},
       {"#5", 1, "", "no chapter \"#5\""},
       {"#0", 0, "", "l.HLX: no lines stand before the first chapter"},

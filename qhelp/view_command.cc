@@ -20,11 +20,12 @@ int ViewCommand(Streams& io, const CommandArgs& args) {
   std::unique_ptr<HelpFile> file = OpenForCommand(io, name, &exit);
   if (!file) return exit;
   size_t section = TopSection(*file);
-  std::string message;
-  if (operands.size() == 2 && !FindTypedChapter(file->chapters(), operands[1], &section, &message)) {
-    io.Message(ShownName(name) + ": " + message + " (qhelp list shows the chapters)");
-    return kQhelpProblems;
+  if (operands.size() == 2) {
+    ChapterLookup found;
+    if (!FindChapterForCommand(io, name, *file, operands[1], &found, &exit)) return exit;
+    section = found.section;
   }
+  std::string message;
   if (io.os.ConsoleIsTerminal()) {
     OpenError ignored;
     std::unique_ptr<HelpFile> keys = OpenHelpFileInMemory(std::string(KeyHelpFile()), &ignored);

@@ -42,9 +42,9 @@ TEST(ViewCommandTest, PrintsTheChapterItWouldOpenAt) {
       {{"view", "s.HLX", "#1"}, 0, "♀One first\nline a\n", ""},
       {{"view", "--", "s.HLX", "one"}, 0, "♀One first\nline a\n", ""},
       {{"view", "s.HLX", "Three"}, 1, "",
-       "qhelp: s.HLX: no chapter \"Three\" (qhelp list shows the chapters)\n"},
+       "qhelp: s.HLX: no chapter \"Three\" (2 chapters; qhelp list shows them)\n"},
       {{"view", "s.HLX", "Twa"}, 1, "",
-       "qhelp: s.HLX: no chapter \"Twa\"; nearest: Two (qhelp list shows the chapters)\n"},
+       "qhelp: s.HLX: no chapter \"Twa\"; did you mean Two (#2)?\n"},
       {{"view", "none.HLX"}, 2, "", "qhelp: none.HLX: cannot open: No such file or directory\n"},
       {{"view", "short.HLX"}, 1, "",
        "qhelp: short.HLX: not a compiled help file: 4 bytes, shorter than its header entry "

@@ -377,7 +377,7 @@ TEST_F(ViewEndToEnd, InAPipeItPrintsLikeShow) {
             "of the chapter follows it, up to the first blank.\n\n");
   const test::RunResult none = Qhelp({"view", "tools.HLX", "Nope"});
   EXPECT_EQ(none.exit_code, 1);
-  EXPECT_EQ(none.err, "qhelp: tools.HLX: no chapter \"Nope\" (qhelp list shows the chapters)\n");
+  EXPECT_EQ(none.err, "qhelp: tools.HLX: no chapter \"Nope\" (5 chapters; qhelp list shows them)\n");
   const test::RunResult missing = Qhelp({"view", "missing.HLX"});
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.err, "qhelp: missing.HLX: cannot open: No such file or directory\n");

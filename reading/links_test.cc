@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "reading/chapters_for_test.h"
+
 namespace qh {
 namespace {
-
-std::vector<Chapter> Chapters(const std::vector<std::string>& names) {
-  std::vector<Chapter> chapters;
-  for (size_t k = 1; k <= names.size(); ++k) {
-    Chapter c;
-    c.number = k;
-    c.name = names[k - 1];
-    chapters.push_back(c);
-  }
-  return chapters;
-}
 
 // "chapter:begin-end" for each link.
 std::string Links(const LinkRule& rule, const std::string& line, size_t section = 9,
@@ -30,7 +21,7 @@ std::string Links(const LinkRule& rule, const std::string& line, size_t section 
 }
 
 TEST(LinksTest, WordsThatNameAChapter) {
-  const LinkRule rule(Chapters({"Index", "S8_Termination.", "x", "", "Index", "qbuild"}));
+  const LinkRule rule(ChaptersNamed({"Index", "S8_Termination.", "x", "", "Index", "qbuild"}));
   const struct {
     std::string line, links;
   } cases[] = {
@@ -47,7 +38,7 @@ TEST(LinksTest, WordsThatNameAChapter) {
 }
 
 TEST(LinksTest, NoLinkToTheChapterItStandsIn) {
-  const LinkRule rule(Chapters({"Index", "Other"}));
+  const LinkRule rule(ChaptersNamed({"Index", "Other"}));
   EXPECT_EQ(Links(rule, "\fIndex Other", 1, 0), "2:7-12 ");
   EXPECT_EQ(Links(rule, "Index and Other", 1, 4), "2:10-15 ");
   EXPECT_EQ(Links(rule, "Index and Other", 2, 4), "1:0-5 ");

@@ -111,4 +111,37 @@ ChapterLookup LookUpChapter(const std::vector<Chapter>& chapters, std::string_vi
   return result;
 }
 
+namespace {
+
+// The chapters named for a message: "Two (#2)", at most kNamed of them.
+constexpr size_t kNamed = 5;
+
+std::string Named(const std::vector<Chapter>& chapters, const std::vector<size_t>& numbers,
+                  const char* last_joint) {
+  std::string text;
+  const size_t shown = std::min(numbers.size(), kNamed);
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += i + 1 == shown && shown == numbers.size() ? last_joint : ", ";
+    const Chapter& c = chapters[numbers[i] - 1];
+    text += DisplayText(c.name) + " (#" + std::to_string(c.number) + ")";
+  }
+  if (shown < numbers.size()) text += ", ...";
+  return text;
+}
+
+}  // namespace
+
+std::string LookupProblem(const std::vector<Chapter>& chapters, std::string_view typed,
+                          const ChapterLookup& lookup) {
+  const std::string quoted = "\"" + TerminalSafe(typed) + "\"";
+  if (lookup.result == ChapterLookup::Result::kAmbiguous)
+    return quoted + " begins " + std::to_string(lookup.candidates.size()) +
+           " chapter names: " + Named(chapters, lookup.candidates, " and ") +
+           "; type more of the name";
+  std::string text = "no chapter " + quoted;
+  if (!lookup.candidates.empty())
+    text += "; did you mean " + Named(chapters, lookup.candidates, " or ") + "?";
+  return text;
+}
+
 }  // namespace qh

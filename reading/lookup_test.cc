@@ -5,21 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "reading/chapters_for_test.h"
+
 namespace qh {
 namespace {
 
-std::vector<Chapter> Chapters(const std::vector<std::string>& names) {
-  std::vector<Chapter> chapters;
-  for (size_t k = 1; k <= names.size(); ++k) {
-    Chapter c;
-    c.number = k;
-    c.name = names[k - 1];
-    chapters.push_back(c);
-  }
-  return chapters;
-}
-
-const std::vector<Chapter> kChapters = Chapters(
+const std::vector<Chapter> kChapters = ChaptersNamed(
     {"S8_Termination.", "S8_Start", "Intro", "intro", "Index", "Twelve", "12", "",
      "\x82t\x82", "ABCDEFGHIJKLMNOPQRST"});
 
@@ -77,6 +68,25 @@ TEST(LookupTest, MissSuggestsTheNearestNames) {
   EXPECT_EQ(LookUpChapter(kChapters, "Idnex").candidates, (std::vector<size_t>{5}));
   EXPECT_EQ(LookUpChapter(kChapters, "Twelf").candidates, (std::vector<size_t>{6}));
   EXPECT_TRUE(LookUpChapter(kChapters, "zzzzzz").candidates.empty());
+}
+
+TEST(LookupTest, ProblemsSayWhatFitsOrWhatIsNear) {
+  const auto problem = [](const std::vector<Chapter>& chapters, const std::string& typed) {
+    return LookupProblem(chapters, typed, LookUpChapter(chapters, typed));
+  };
+  EXPECT_EQ(problem(kChapters, "S8"),
+            "\"S8\" begins 2 chapter names: S8_Termination. (#1) and S8_Start (#2); type more "
+            "of the name");
+  EXPECT_EQ(problem(kChapters, "Idnex"), "no chapter \"Idnex\"; did you mean Index (#5)?");
+  EXPECT_EQ(problem(kChapters, "zzzzzz"), "no chapter \"zzzzzz\"");
+  // Names in code page 437 come out in UTF-8; what was typed is made safe.
+  EXPECT_EQ(problem(kChapters, "\xC3\xA9tx"),
+            "no chapter \"\xC3\xA9tx\"; did you mean \xC3\xA9t\xC3\xA9 (#9)?");
+  const auto many = ChaptersNamed({"a1", "a2", "a3", "a4", "a5", "a6"});
+  EXPECT_EQ(problem(many, "a"),
+            "\"a\" begins 6 chapter names: a1 (#1), a2 (#2), a3 (#3), a4 (#4), a5 (#5), ...; "
+            "type more of the name");
+  EXPECT_EQ(problem(kChapters, "\x1b[2J"), "no chapter \"\\x1B[2J\"");
 }
 
 TEST(LookupTest, FileWithoutChaptersHasOnlySectionZero) {

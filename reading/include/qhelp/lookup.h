@@ -4,6 +4,7 @@
 #define QHELP_LOOKUP_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct ChapterLookup {
 // several chapters with one name the first is meant. In a file without
 // chapters only "#0" finds something: section 0, every line of the file.
 ChapterLookup LookUpChapter(const std::vector<Chapter>& chapters, std::string_view typed);
+
+// What a lookup that found nothing tells the user, in UTF-8 and safe for a
+// terminal: "\"S8\" begins 2 chapter names: S8_Start (#2) and S8_Stop (#3);
+// type more of the name", or "no chapter \"Twa\"; did you mean Two (#2)?".
+std::string LookupProblem(const std::vector<Chapter>& chapters, std::string_view typed,
+                          const ChapterLookup& lookup);
 
 }  // namespace qh
 
