@@ -1,21 +1,37 @@
 #include "compiler/qbuild_driver.h"
 
 #include <cstdint>
-#include <span>
 
 #include "bufio/buffile.h"
 #include "compiler/append_buf_file.h"
-#include "compiler/line_packer.h"
-#include "compiler/pos_from.h"
+#include "compiler/help_compiler.h"
+#include "compiler/qbuild_names.h"
+#include "compiler/source_lines.h"
 #include "shared/error_exit.h"
 #include "shared/index_entry.h"
-#include "shared/strip_ext.h"
 
 namespace qh {
 namespace {
 
-constexpr uint8_t kFormFeed = 12;
-constexpr int64_t kMaxRecordBytes = INT32_MAX;
+// The source's data areas, each taken whole: a fill happens exactly where
+// BufReadLine would take its next byte.
+class BufFileSource : public SourceBytes {
+ public:
+  explicit BufFileSource(BufFile& file) : file_(file) {}
+  int Next(const uint8_t** data, size_t* size) override {
+    *size = 0;
+    if (file_.EofFlag) return 0;
+    if (Status status = BufFill(file_)) return status;
+    *data = file_.Data;
+    *size = file_.FillCount;
+    file_.BufIndex = static_cast<uint16_t>(file_.BufIndex + file_.BufLeft);
+    file_.BufLeft = 0;
+    return 0;
+  }
+
+ private:
+  BufFile& file_;
+};
 
 Status WriteEntry(BufFile& file, const IndexEntry& entry) {
   uint8_t bytes[kEntrySize];
@@ -23,8 +39,38 @@ Status WriteEntry(BufFile& file, const IndexEntry& entry) {
   return BufWrite(file, bytes, kEntrySize, 0);
 }
 
-uint16_t StoredCount(uint32_t count) {
-  return static_cast<uint16_t>(count > kMaxChapterLines ? kMaxChapterLines : count);
+// Entries into the compiled help file, records into the scratch file, a
+// progress message per chapter.
+class QbuildOutput : public CompilerOutput {
+ public:
+  QbuildOutput(Platform& os, BufFile& scratch, BufFile& compiled)
+      : os_(os), scratch_(scratch), compiled_(compiled) {}
+  int WriteEntry(const IndexEntry& entry) override { return qh::WriteEntry(compiled_, entry); }
+  void ChapterStarted(uint32_t number) override {
+    WriteString(os_, "Chapter ");
+    WriteNumber(os_, number);
+    WriteChar(os_, '\r');
+    os_.ConsoleFlush();
+  }
+  int RecordPosition(int32_t* position) override { return BufPos(scratch_, position); }
+  int WriteRecord(const uint8_t* record, size_t size) override {
+    return BufWrite(scratch_, record, static_cast<uint16_t>(size), 0);
+  }
+
+ private:
+  Platform& os_;
+  BufFile& scratch_;
+  BufFile& compiled_;
+};
+
+std::string StopMessage(CompileStop stop) {
+  switch (stop) {
+    case CompileStop::kReadFailed: return "Error reading input file";
+    case CompileStop::kEntryWriteFailed: return "Error writing to .HLX";
+    case CompileStop::kPositionFailed:
+    case CompileStop::kRecordWriteFailed: return "Error writing to .HLC";
+    default: return "Error: " + std::string(LimitText(stop));
+  }
 }
 
 void WriteStatistics(Platform& os, int64_t source_size, int64_t compiled_size) {
@@ -55,8 +101,9 @@ int RunQbuild(const std::vector<std::string>& args, Platform& os) {
     return kExitFailure;
   }
   const std::string& source_name = args[0];
-  const std::string scratch_name = StripExt(source_name) + ".HLC";
-  const std::string compiled_name = StripExt(source_name) + ".HLX";
+  const QbuildNames names = QbuildOutputNames(source_name);
+  const std::string& scratch_name = names.scratch;
+  const std::string& compiled_name = names.compiled;
 
   BufFile source, scratch, compiled;
   if (BufOpen(os, source_name.c_str(), kModeRead, source, kBufFileSize) != 0)
@@ -76,59 +123,13 @@ int RunQbuild(const std::vector<std::string>& args, Platform& os) {
   if (BufOpen(os, compiled_name.c_str(), kModeCreate, compiled, kBufFileSize) != 0)
     return ErrorExit(os, "Error opening " + compiled_name);
 
-  IndexEntry entry;
-  entry.Offset = -1;
-  uint32_t chapter_lines = 0;
-  uint32_t chapter_number = 1;
-  int64_t source_size = 0;
-  int64_t compiled_size = 0;
-  SourceLine line;
-  ShortString packed;
+  BufFileSource bytes(source);
+  SourceLineReader lines(bytes, kMaxLine);
+  QbuildOutput output(os, scratch, compiled);
+  HelpCompiler compiler(output);
+  const CompileStatus status = CompileSource(lines, compiler);
+  if (!status.ok()) return ErrorExit(os, StopMessage(status.stop));
 
-  for (;;) {
-    Status status = BufReadLine(source, line, kMaxLine);
-    if (status == kStatusEof) break;
-    if (status != kStatusOk) return ErrorExit(os, "Error reading input file");
-
-    if (line.length > 0 && line.chars[0] == kFormFeed) {
-      if (chapter_number - 1 == kMaxChapters)
-        return ErrorExit(os, "Error: too many chapters (at most 2426)");
-      entry.LineCount = StoredCount(chapter_lines);
-      if (WriteEntry(compiled, entry) != 0)
-        return ErrorExit(os, "Error writing to .HLX");
-      WriteString(os, "Chapter ");
-      WriteNumber(os, chapter_number);
-      WriteChar(os, '\r');
-      os.ConsoleFlush();
-      std::string_view text = line.view();
-      size_t p = PosFrom(' ', text, 2);
-      if (p == 0) p = text.size() + 1;
-      entry.SetTitle(text.substr(1, p - 2));
-      if (BufPos(scratch, &entry.Offset) != 0)
-        return ErrorExit(os, "Error writing to .HLC");
-      chapter_lines = 0;
-      ++chapter_number;
-    }
-    ++chapter_lines;
-    // Lines before the first chapter line are counted by an entry that the
-    // header replaces, so only a chapter's own lines are limited here.
-    if (chapter_number > 1 && chapter_lines > kMaxChapterLines)
-      return ErrorExit(os, "Error: too many lines in one chapter (at most 65535)");
-
-    PackLine(line, packed);
-    if (compiled_size + packed.length + 1 > kMaxRecordBytes)
-      return ErrorExit(os, "Error: line records too large (at most 2147483647 bytes)");
-    const std::span<const uint8_t> record = packed.counted();
-    if (BufWrite(scratch, record.data(), static_cast<uint16_t>(record.size()), 0) != 0)
-      return ErrorExit(os, "Error writing to .HLC");
-    source_size += line.length + 2;
-    compiled_size += packed.length + 1;
-  }
-
-  if (chapter_number == 1 && chapter_lines > kMaxChapterLines)
-    return ErrorExit(os, "Error: too many lines (at most 65535 without chapter lines)");
-  entry.LineCount = static_cast<uint16_t>(chapter_lines);
-  if (WriteEntry(compiled, entry) != 0) return ErrorExit(os, "Error writing to .HLX");
   if (BufClose(scratch) != 0) return ErrorExit(os, "Error writing to .HLC");
   if (BufOpen(os, scratch_name.c_str(), kModeRead, scratch, kBufFileSize) != 0)
     return ErrorExit(os, "Error opening " + scratch_name);
@@ -136,19 +137,16 @@ int RunQbuild(const std::vector<std::string>& args, Platform& os) {
   if (copied != kStatusEof && copied != kStatusOk)
     return ErrorExit(os, "Error writing to .HLX");
   if (BufSeek(compiled, kSeekStart, 0) != 0) return ErrorExit(os, "Error writing to .HLX");
-
-  const int32_t index_size = static_cast<int32_t>(kEntrySize * chapter_number);
-  entry.SetTitle(kFormatTag);
-  entry.Offset = index_size;
-  if (WriteEntry(compiled, entry) != 0) return ErrorExit(os, "Error writing to .HLX");
+  if (WriteEntry(compiled, compiler.HeaderEntry()) != 0)
+    return ErrorExit(os, "Error writing to .HLX");
   // Nothing can be lost closing a file that was only read.
   BufClose(source);
   BufClose(scratch);
   if (BufClose(compiled) != 0) return ErrorExit(os, "Error writing to .HLX");
   os.Delete(scratch_name.c_str());
 
-  compiled_size += index_size;
-  WriteStatistics(os, source_size, compiled_size);
+  const CompileStatistics& stats = compiler.statistics();
+  WriteStatistics(os, stats.source_size, stats.compiled_size());
   return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/help_compiler.h"
 #include "platform/platform.h"
 
 namespace qh {
@@ -15,10 +16,6 @@ namespace qh {
 // a reported failure. Files a failed run opened are left to the platform,
 // as an ending process leaves them to the system.
 int RunQbuild(const std::vector<std::string>& args, Platform& os);
-
-// Limits of the format.
-inline constexpr unsigned kMaxChapters = 2426;       // 27 x entries < 65536
-inline constexpr unsigned kMaxChapterLines = 65535;  // LineCount is 16 bits
 
 }  // namespace qh
 

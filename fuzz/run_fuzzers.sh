@@ -15,7 +15,7 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(unpack_fuzzer pack_round_trip_fuzzer qunbuild_fuzzer build_round_trip_fuzzer
-  browser_fuzzer)
+  text_source_fuzzer browser_fuzzer)
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
 

@@ -36,6 +36,12 @@ int FaultPlatform::Rename(const char* from, const char* to) {
   return beneath_.Rename(from, to);
 }
 
+int FaultPlatform::RenameNew(const char* from, const char* to) {
+  Log(FakeOp::kRename, from, std::string(to) + " new");
+  if (const Fault* f = Match(FakeOp::kRename, from)) return Fired(f->code);
+  return beneath_.RenameNew(from, to);
+}
+
 int FaultPlatform::Exchange(const char* a, const char* b) {
   Log(FakeOp::kExchange, a, b);
   if (const Fault* f = Match(FakeOp::kExchange, a)) return Fired(f->code);

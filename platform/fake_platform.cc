@@ -95,6 +95,41 @@ int MemoryPlatform::Delete(const char* name) {
   return 0;
 }
 
+int MemoryPlatform::Lookup(const char* name, EntryKind* kind) {
+  auto it = files_.find(name);
+  *kind = it == files_.end()        ? EntryKind::kNone
+          : it->second->directory ? EntryKind::kOther
+                                  : EntryKind::kFile;
+  return 0;
+}
+
+int MemoryPlatform::CreateNew(const char* name, Handle* handle) {
+  if (*name == '\0') return ENOENT;
+  if (files_.count(name)) return EEXIST;
+  auto node = std::make_shared<Node>();
+  files_[name] = node;
+  Handle h = next_handle_++;
+  handles_[h] = OpenFile{node, name, 0, kAccessReadWrite};
+  *handle = h;
+  return 0;
+}
+
+int MemoryPlatform::Rename(const char* from, const char* to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return ENOENT;
+  auto target = files_.find(to);
+  if (target != files_.end() && target->second->directory) return EISDIR;
+  auto node = it->second;
+  files_.erase(it);
+  files_[to] = node;
+  return 0;
+}
+
+int MemoryPlatform::RenameNew(const char* from, const char* to) {
+  if (files_.count(to)) return EEXIST;
+  return Rename(from, to);
+}
+
 bool MemoryPlatform::SameFileAsHandle(Handle handle, const char* name) {
   OpenFile* f = Find(handle);
   auto it = files_.find(name);

@@ -35,6 +35,12 @@ class MemoryPlatform : public Platform {
   int Close(Handle handle) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
+  // Files only: the folder services (ListFolder, MakeFolder, Exchange,
+  // RemoveTree) answer ENOSYS, and a directory added is kOther.
+  int Lookup(const char* name, EntryKind* kind) override;
+  int CreateNew(const char* name, Handle* handle) override;
+  int Rename(const char* from, const char* to) override;
+  int RenameNew(const char* from, const char* to) override;
   void ConsoleWrite(std::string_view bytes) override { console_.append(bytes); }
   void ConsoleFlush() override {}
   bool ConsoleIsTerminal() override { return false; }
@@ -128,6 +134,7 @@ class FaultPlatform : public Platform {
   int CreateNew(const char* name, Handle* handle) override;
   // A failing Rename or Exchange renames nothing.
   int Rename(const char* from, const char* to) override;
+  int RenameNew(const char* from, const char* to) override;
   int Exchange(const char* a, const char* b) override;
   int RemoveTree(const char* name) override;
   // From now on SameFileAsHandle answers false: a platform that cannot tell

@@ -78,11 +78,14 @@ class Platform {
   // Makes a folder (permissions 0777 less the umask); EEXIST when the name
   // is taken.
   virtual int MakeFolder(const char* name);
-  // Creates a file that does not exist yet, for writing; EEXIST when the
-  // name is taken by anything, a symbolic link included.
+  // Creates a file that does not exist yet, for writing and reading back;
+  // EEXIST when the name is taken by anything, a symbolic link included.
   virtual int CreateNew(const char* name, Handle* handle);
   // Gives a file or folder a new name in the same file system.
   virtual int Rename(const char* from, const char* to);
+  // The same to a name that nothing has: EEXIST when `to` exists (a
+  // symbolic link included), however late it appeared.
+  virtual int RenameNew(const char* from, const char* to);
   // Swaps the names of two existing entries at once, so that no moment
   // sees neither; ENOSYS or EINVAL where the file system cannot.
   virtual int Exchange(const char* a, const char* b);

@@ -107,7 +107,7 @@ int PosixPlatform::MakeFolder(const char* name) {
 
 int PosixPlatform::CreateNew(const char* name, Handle* handle) {
   int fd;
-  do fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  do fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemErrorCode();
   open_.push_back(fd);
@@ -117,6 +117,19 @@ int PosixPlatform::CreateNew(const char* name, Handle* handle) {
 
 int PosixPlatform::Rename(const char* from, const char* to) {
   return ::rename(from, to) != 0 ? SystemErrorCode() : 0;
+}
+
+int PosixPlatform::RenameNew(const char* from, const char* to) {
+#ifdef SYS_renameat2
+  constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
+  if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kNoReplace) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return SystemErrorCode();
+#endif
+  // A file system without the no-replace rename: a second name, which
+  // cannot replace anything, then the first name goes.
+  if (::link(from, to) != 0) return SystemErrorCode();
+  ::unlink(from);
+  return 0;
 }
 
 int PosixPlatform::Exchange(const char* a, const char* b) {

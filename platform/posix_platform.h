@@ -39,6 +39,7 @@ class PosixPlatform : public Platform {
   int MakeFolder(const char* name) override;
   int CreateNew(const char* name, Handle* handle) override;
   int Rename(const char* from, const char* to) override;
+  int RenameNew(const char* from, const char* to) override;
   int Exchange(const char* a, const char* b) override;
   int RemoveTree(const char* name) override;
   void ConsoleWrite(std::string_view bytes) override { console_->Write(bytes); }

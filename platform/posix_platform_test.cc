@@ -175,6 +175,55 @@ TEST_F(PosixPlatformTest, ReadThatFailsAfterSomeBytesFailsAsAWhole) {
   close(fds[1]);
 }
 
+TEST_F(PosixPlatformTest, CreateNewTakesOnlyAFreeNameAndReadsBack) {
+  const std::string fresh = Path("fresh"), taken = Path("taken"), dangling = Path("dangling");
+  Handle h = -1;
+  ASSERT_EQ(os_.Create(taken.c_str(), &h), 0);
+  ASSERT_EQ(os_.Close(h), 0);
+  ASSERT_EQ(symlink(Path("nowhere").c_str(), dangling.c_str()), 0);
+  EXPECT_EQ(os_.CreateNew(taken.c_str(), &h), EEXIST);
+  // A dangling link would otherwise let the file land where it points.
+  EXPECT_EQ(os_.CreateNew(dangling.c_str(), &h), EEXIST);
+  EXPECT_FALSE(std::filesystem::exists(Path("nowhere")));
+
+  ASSERT_EQ(os_.CreateNew(fresh.c_str(), &h), 0);
+  size_t n = 0;
+  ASSERT_EQ(os_.Write(h, "scratch", 7, &n), 0);
+  // Still readable through its handle once its name is gone.
+  ASSERT_EQ(os_.Delete(fresh.c_str()), 0);
+  uint32_t pos = 0;
+  ASSERT_EQ(os_.Seek(h, 0, kSeekStart, &pos), 0);
+  char buf[8] = {};
+  ASSERT_EQ(os_.Read(h, buf, sizeof buf, &n), 0);
+  EXPECT_EQ(std::string(buf, n), "scratch");
+  ASSERT_EQ(os_.Close(h), 0);
+}
+
+TEST_F(PosixPlatformTest, RenameNewReplacesNothing) {
+  const std::string a = Path("a"), b = Path("b");
+  for (const std::string* name : {&a, &b}) {
+    Handle h = -1;
+    ASSERT_EQ(os_.Create(name->c_str(), &h), 0);
+    size_t n = 0;
+    ASSERT_EQ(os_.Write(h, name->c_str(), name->size(), &n), 0);
+    ASSERT_EQ(os_.Close(h), 0);
+  }
+  ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("dangling").c_str()), 0);
+  EXPECT_EQ(os_.RenameNew(a.c_str(), b.c_str()), EEXIST);
+  EXPECT_EQ(os_.RenameNew(a.c_str(), Path("dangling").c_str()), EEXIST);
+  EXPECT_TRUE(std::filesystem::exists(a));
+  ASSERT_EQ(os_.RenameNew(a.c_str(), Path("c").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(a));
+  Handle h = -1;
+  ASSERT_EQ(os_.Open(Path("c").c_str(), kAccessRead, &h), 0);
+  char buf[64] = {};
+  size_t got = 0;
+  ASSERT_EQ(os_.Read(h, buf, sizeof buf, &got), 0);
+  EXPECT_EQ(std::string(buf, got), a);  // the file that was a
+  ASSERT_EQ(os_.Close(h), 0);
+  EXPECT_EQ(os_.RenameNew(Path("missing").c_str(), Path("d").c_str()), ENOENT);
+}
+
 TEST_F(PosixPlatformTest, ConsoleIsHeldBackUntilFlushAndErrorsAreIgnored) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

@@ -81,8 +81,11 @@ int CheckCommand(Streams& io, const std::string& source) {
   std::vector<SourceProblem> problems;
   const int code = CheckSource(io.os, source, &problems);
   const std::string name = ShownName(source);
+  if (code == 0 && source != kStandardInputName)
+    io.Out(name + ": " + QbuildNamesNote(io.os, source) + "\n");
   for (const SourceProblem& p : problems)
-    io.Out(name + ":" + std::to_string(p.line) + ": " + p.message + "\n");
+    io.Out(name + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " + p.message +
+           "\n");
   if (code != 0) return CannotRead(io, source, code);
   if (!problems.empty()) return kQhelpProblems;
   io.Out(name + ": no problems found\n");

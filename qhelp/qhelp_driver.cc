@@ -4,6 +4,7 @@
 
 #include "qhelp/command_args.h"
 #include "qhelp/display.h"
+#include "qhelp/edit_commands.h"
 #include "qhelp/grep_command.h"
 #include "qhelp/html_command.h"
 #include "qhelp/qhelp_commands.h"
@@ -72,6 +73,41 @@ const Command kCommands[] = {
      "what qbuild would split, lose or misplace, and any limit it passes. Exit\n"
      "status 0 when nothing was found, 1 when something was.\n",
      RunCheck},
+    {"build", "[-o FILE] [--force] [--utf8 [--translit] [--chapter-at REGEX]] [-v] SOURCE", 1, 1,
+     {{'o', "output", "the compiled file (- for standard output)", "FILE"},
+      {'f', "force", "replace an existing output"},
+      {0, "utf8", "SOURCE is UTF-8 text, read as qhelp source reads it"},
+      {0, "translit", "with --utf8: as for qhelp source"},
+      {0, "chapter-at", "with --utf8: as for qhelp source", "REGEX"},
+      {'v', "verbose", "show the statistics"}},
+     "Compiles a help source into the bytes qbuild writes. The output is SOURCE's\n"
+     "name with its extension replaced by .HLX (not cut to 8 characters). An\n"
+     "existing file is replaced only with --force, the input never; a failure\n"
+     "leaves no part-written file. Exit status 0 when written, 1 for a problem in\n"
+     "the source (a limit, a character that cannot be converted), 2 for usage\n"
+     "and I/O errors.\n",
+     BuildCommand},
+    {"text", "[-o OUTPUT] [--force] FILE.HLX", 1, 1,
+     {{'o', "output", "write to OUTPUT instead of standard output", "OUTPUT"},
+      {'f', "force", "replace an existing OUTPUT"}},
+     "Writes every line of a compiled help file, in file order, as UTF-8 text with\n"
+     "LF line ends: each byte as one character (form feed and tab as they are; man\n"
+     "qhelp gives the table), so that qhelp source turns the text back into exactly\n"
+     "what qunbuild writes. A damaged line record gives the line qunbuild writes\n"
+     "for it, a note and exit status 1.\n",
+     TextCommand},
+    {"source", "[--translit] [--chapter-at REGEX] [-o OUTPUT] [--force] INPUT", 1, 1,
+     {{0, "translit", "write the usual characters code page 437 lacks in its own"},
+      {0, "chapter-at", "make each line REGEX matches a chapter line", "REGEX"},
+      {'o', "output", "write to OUTPUT instead of standard output", "OUTPUT"},
+      {'f', "force", "replace an existing OUTPUT"}},
+     "Turns a UTF-8 or ASCII text with LF or CR LF line ends into a help source in\n"
+     "code page 437 with CR LF line ends: the inverse of qhelp text. A character\n"
+     "with no code page 437 form, or invalid UTF-8, is reported as\n"
+     "INPUT:LINE:COLUMN and nothing is written (exit status 1). A chapter line\n"
+     "made by --chapter-at is a form feed and the text after the match\n"
+     "(--chapter-at '^#+ ' for Markdown headings).\n",
+     SourceCommand},
     {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1, 1, {},
      "Publishes a compiled help file as a static web site in DIR: index.html with\n"
      "the table of chapters (and a search box), and one page N.html per chapter,\n"
@@ -108,6 +144,7 @@ std::string HelpOf(const Command& c) {
   for (const KnownOption& o : c.options) {
     std::string names = o.letter != 0 ? std::string("-") + o.letter + ", " : "    ";
     names += "--" + std::string(o.name);
+    if (!o.value.empty()) names += " " + std::string(o.value);
     if (names.size() < 22) names.append(22 - names.size(), ' ');
     text += "  " + names + " " + std::string(o.about) + "\n";
   }
@@ -116,7 +153,8 @@ std::string HelpOf(const Command& c) {
 
 std::string Help() {
   std::string text = std::string(kSynopsis) +
-                     "Lists, shows, searches and checks the help files of qbuild and qunbuild.\n\n"
+                     "Lists, shows, searches, checks, builds and edits the help files of qbuild and\n"
+                     "qunbuild.\n\n"
                      "Commands:\n";
   for (const Command& c : kCommands)
     text += "  qhelp " + std::string(c.name) + " " + std::string(c.operands) + "\n";
@@ -159,6 +197,12 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
                       Usage(c));
   if (c.name == "show" && parsed.Has("front") && n > 1)
     return UsageError(io, "show: --front and a CHAPTER: give one of them", Usage(c));
+  if (c.name == "build" && !parsed.Has("utf8") &&
+      (parsed.Has("translit") || parsed.Has("chapter-at")))
+    return UsageError(io, "build: --translit and --chapter-at go with --utf8", Usage(c));
+  if (c.name == "build" && parsed.operands[0] == kStandardInputName && !parsed.Has("output"))
+    return UsageError(io, "build: reading standard input: name the output with -o FILE "
+                          "(or -o - for standard output)", Usage(c));
   return c.run(io, parsed);
 }
 

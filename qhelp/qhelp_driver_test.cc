@@ -172,7 +172,10 @@ TEST_F(QhelpDriverTest, VerifyAndCheckExitOneOnProblems) {
 
   run = Qhelp({"check", "s.txt"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "s.txt:10: chapter name \"Two\" is also the name of the chapter at line 4\n");
+  EXPECT_EQ(run.out,
+            "s.txt: qbuild writes s.HLX through the scratch file s.HLC; it replaces the "
+            "existing s.HLX\n"
+            "s.txt:10: chapter name \"Two\" is also the name of the chapter at line 4\n");
   memory_.SetFile("good.txt", "\fA\r\nx\r\n");
   run = Qhelp({"check", "good.txt"});
   // One of each, counted as one.
@@ -184,7 +187,9 @@ TEST_F(QhelpDriverTest, VerifyAndCheckExitOneOnProblems) {
     EXPECT_EQ(Qhelp({"verify", "one.HLX"}).out, "one.HLX: sound: 1 chapter, 1 line record\n");
   }
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "good.txt: no problems found\n");
+  EXPECT_EQ(run.out,
+            "good.txt: qbuild writes good.HLX through the scratch file good.HLC\n"
+            "good.txt: no problems found\n");
   run = Qhelp({"check", "none.txt"});
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.err.find("qhelp: none.txt: cannot read: "), std::string::npos);

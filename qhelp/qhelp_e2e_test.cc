@@ -76,7 +76,10 @@ TEST_F(QhelpEndToEnd, SampleIsListedVerifiedAndChecked) {
 
   RunResult check = Qhelp({"check", "tools.txt"});
   EXPECT_EQ(check.exit_code, 0);
-  EXPECT_EQ(check.out, "tools.txt: no problems found\n");
+  EXPECT_EQ(check.out,
+            "tools.txt: qbuild writes tools.HLX through the scratch file tools.HLC; it "
+            "replaces the existing tools.HLX\n"
+            "tools.txt: no problems found\n");
   EXPECT_EQ(check.err, "");
 }
 
@@ -134,6 +137,7 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
   EXPECT_EQ(check.exit_code, 1);
   EXPECT_EQ(check.err, "");
   EXPECT_EQ(check.out,
+            "problems.txt: qbuild writes problems.HLX through the scratch file problems.HLC\n"
             "problems.txt:2: chapter name \"Averyveryverylongchaptername1\" has 29 characters: "
             "qbuild keeps the first 20, \"Averyveryverylongcha\"\n"
             "problems.txt:3: line of 300 characters, more than 254: qbuild splits it into 2 lines\n"
@@ -146,7 +150,8 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
             "problems.txt:7: form feed that is not the first character of its line: no chapter "
             "starts here\n"
             "problems.txt:8: bare line feed (no carriage return before it): qbuild keeps it as a "
-            "character and joins this line and the next\n"
+            "character and joins this line and the next; the file mixes 1 bare line feeds with "
+            "CR line ends: give every line CR LF with: sed -i 's/\\r*$/\\r/' problems.txt\n"
             "problems.txt:11: chapter name \"Dup\" is also the name of the chapter at line 10\n");
 
   // What qbuild makes of it is what check foretold: the two long names
@@ -169,7 +174,9 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
   Put("limits.txt", limits);
   check = Qhelp({"check", "limits.txt"});
   EXPECT_EQ(check.exit_code, 1);
-  EXPECT_EQ(check.out, "limits.txt:2427: qbuild stops: too many chapters (at most 2426)\n");
+  EXPECT_EQ(check.out,
+            "limits.txt: qbuild writes limits.HLX through the scratch file limits.HLC\n"
+            "limits.txt:2427: qbuild stops: too many chapters (at most 2426)\n");
   // qbuild agrees.
   EXPECT_EQ(Qbuild({"limits.txt"}).exit_code, 1);
 }
@@ -180,14 +187,35 @@ TEST_F(QhelpEndToEnd, CheckGivesTheCommandThatConvertsLfLineEnds) {
   Put("lf.txt", lf);
   RunResult check = Qhelp({"check", "lf.txt"});
   EXPECT_EQ(check.exit_code, 1);
-  const std::string command = "sed -i 's/$/\\r/' lf.txt";
+  const std::string command = "sed -i 's/\\r*$/\\r/' lf.txt";
   ASSERT_NE(check.out.find("lf.txt:1: the file has LF line ends (65 bare line feeds)"),
             std::string::npos) << check.out;
   ASSERT_NE(check.out.find("convert it with: " + command + "\n"), std::string::npos);
-  // The command it gives does convert the file.
-  ASSERT_EQ(Run("/bin/sh", {"-c", command}).exit_code, 0);
-  EXPECT_EQ(Get("lf.txt"), ReadFile(kSample).value_or(""));
+  // The command it gives does convert the file, and a second run changes
+  // nothing.
+  const std::string sample = ReadFile(kSample).value_or("");
+  for (int run = 1; run <= 2; ++run) {
+    ASSERT_EQ(Run("/bin/sh", {"-c", command}).exit_code, 0);
+    EXPECT_EQ(Get("lf.txt"), sample) << "run " << run;
+  }
   EXPECT_EQ(Qhelp({"check", "lf.txt"}).exit_code, 0);
+
+  // A file whose last lines have lost their CRs gets the same command at
+  // its first bare line feed, and it mends the file without doubling the
+  // CRs of the others.
+  const size_t half = sample.find("\r\n", sample.size() * 9 / 10) + 2;
+  std::string mixed = sample.substr(0, half), rest = sample.substr(half);
+  for (size_t at; (at = rest.find("\r\n")) != std::string::npos;) rest.erase(at, 1);
+  Put("mixed.txt", mixed + rest);
+  check = Qhelp({"check", "mixed.txt"});
+  EXPECT_EQ(check.exit_code, 1);
+  const std::string mend = "sed -i 's/\\r*$/\\r/' mixed.txt";
+  ASSERT_NE(check.out.find("give every line CR LF with: " + mend + "\n"), std::string::npos)
+      << check.out;
+  for (int run = 1; run <= 2; ++run) {
+    ASSERT_EQ(Run("/bin/sh", {"-c", mend}).exit_code, 0);
+    EXPECT_EQ(Get("mixed.txt"), sample) << "run " << run;
+  }
 }
 
 TEST_F(QhelpEndToEnd, VerifyReportsEachDamageOfACompiledFile) {
@@ -365,8 +393,13 @@ TEST_F(QhelpEndToEnd, ReadThatFailsAfterSomeBytesCameIsReported) {
       {{"list", "tools.HLX"}, "tools.HLX", 1},
       {{"show", "tools.HLX", "Limits"}, "tools.HLX", 3},
       {{"check", "tools.txt"}, "tools.txt", 1},
-      {{"check", "tools.txt"}, "tools.txt", 3},
+      // check reads in blocks of 256 KiB: its second read lies inside a
+      // source of several.
+      {{"check", "big.txt"}, "big.txt", 2},
   };
+  std::string big;
+  while (big.size() < 600 * 1024) big += "a line of a source without problems\r\n";
+  Put("big.txt", big);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + std::to_string(c.nth));
     RunResult run = Qhelp(c.args, WithPartialRead(c.file, c.nth, 100));

@@ -33,6 +33,18 @@ std::string Chapters(int n) {
   return out;
 }
 
+// The problems found are those expected, in order, each holding its text.
+void ExpectProblems(const std::vector<SourceProblem>& problems,
+                    const std::vector<Expected>& expected, const char* what) {
+  ASSERT_EQ(problems.size(), expected.size())
+      << what << ": " << (problems.empty() ? "none" : problems[0].message);
+  for (size_t i = 0; i < problems.size(); ++i) {
+    EXPECT_EQ(problems[i].line, expected[i].line) << what;
+    EXPECT_NE(problems[i].message.find(expected[i].says), std::string::npos)
+        << what << ": " << problems[i].message;
+  }
+}
+
 std::vector<SourceProblem> Check(const std::string& source) {
   MemoryPlatform memory;
   memory.SetFile("s.txt", source);
@@ -86,25 +98,68 @@ TEST(SourceCheckTest, ReportsEachProblemAtItsLine) {
       {"a chapter of 65536 lines", "\fA\r\n" + Repeat("x\r\n", 65535),
        {{65536, "qbuild stops: too many lines in one chapter (at most 65535)"}}},
       {"65536 lines without chapters", Repeat("x\r\n", 65536),
-       {{65536, "qbuild stops: a source without chapter lines holds at most 65535"}}},
+       {{65536, "qbuild stops: too many lines (at most 65535 without chapter lines)"}}},
       {"65536 lines before a chapter", Repeat("x\r\n", 65536) + "\fA\r\n", {}},
   };
+  for (const Case& c : cases) ExpectProblems(Check(c.source), c.problems, c.what);
+}
+
+TEST(SourceCheckTest, FindsUtf8MixedLineEndsAndTheNamesQbuildWrites) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string source;
+    std::vector<Expected> problems;
+  };
+  const std::string a253(253, 'a');
+  const Case cases[] = {
+      {"UTF-8", "s.txt", "plain\r\nex\xE2\x80\x90" "ample \xC3\xA9t\xC3\xA9\r\n",
+       {{0, "the file looks like UTF-8 (3 characters outside ASCII, the first on line 2: "
+            "U+2010 HYPHEN): qbuild keeps their bytes, which a help screen shows in code page "
+            "437, as \"\xCE\x93\xC3\x87\xC3\x89\"; convert the file with: qhelp source s.txt "
+            "-o s.cp437.txt, or compile it as UTF-8 with: qhelp build --utf8 s.txt"}}},
+      {"UTF-8 across a split", "s.txt", a253 + "\xE2\x80\x94\r\n",
+       {{0, "looks like UTF-8 (1 character outside ASCII, the first on line 1: U+2014 EM DASH)"},
+        {1, "line of 256 characters"}}},
+      {"code page 437 boxes", "s.txt", "\xC9\xCD\xCD\xBB\r\n\xC4\xC4\r\n", {}},
+      {"UTF-8 among other high bytes", "s.txt", "\xE2\x80\x94 and \xC4\r\n", {}},
+      {"a sequence cut by a line end", "s.txt", "\xE2\x80\r\n\x94\r\n", {}},
+      {"mixed line ends", "s.txt", "a\r\nb\nc\r\nd\r\n",
+       {{2, "bare line feed (no carriage return before it): qbuild keeps it as a character "
+            "and joins this line and the next; the file mixes 1 bare line feeds with CR line "
+            "ends: give every line CR LF with: sed -i 's/\\r*$/\\r/' s.txt"}}},
+      {"a name qbuild cuts", "findutils-NEWS.txt", "x\r\n",
+       {{0, "qbuild cuts the name to 8 characters and writes findutil.HLX (and the scratch "
+            "file findutil.HLC), which another source may write too; qhelp build writes "
+            "findutils-NEWS.HLX"}}},
+      {"a source that is qbuild's output", "x.HLX", "x\r\n",
+       {{0, "the source is qbuild's own output x.HLX: qbuild refuses it"}}},
+  };
   for (const Case& c : cases) {
-    const std::vector<SourceProblem> problems = Check(c.source);
-    ASSERT_EQ(problems.size(), c.problems.size())
-        << c.what << ": " << (problems.empty() ? "none" : problems[0].message);
-    for (size_t i = 0; i < problems.size(); ++i) {
-      EXPECT_EQ(problems[i].line, c.problems[i].line) << c.what;
-      EXPECT_NE(problems[i].message.find(c.problems[i].says), std::string::npos)
-          << c.what << ": " << problems[i].message;
-    }
+    MemoryPlatform memory;
+    memory.SetFile(c.name, c.source);
+    std::vector<SourceProblem> problems;
+    ASSERT_EQ(CheckSource(memory, c.name, &problems), 0);
+    ExpectProblems(problems, c.problems, c.what);
   }
 }
 
+TEST(SourceCheckTest, NamesNoteTellsWhatQbuildReplaces) {
+  MemoryPlatform memory;
+  memory.SetFile("a.txt", "x\r\n");
+  EXPECT_EQ(QbuildNamesNote(memory, "a.txt"), "qbuild writes a.HLX through the scratch file a.HLC");
+  memory.SetFile("a.HLX", "");
+  EXPECT_EQ(QbuildNamesNote(memory, "a.txt"),
+            "qbuild writes a.HLX through the scratch file a.HLC; it replaces the existing a.HLX");
+  memory.SetFile("a.HLC", "");
+  EXPECT_EQ(QbuildNamesNote(memory, "a.txt"),
+            "qbuild writes a.HLX through the scratch file a.HLC; it replaces both, which exist");
+}
+
 TEST(SourceCheckTest, ConvertCommandQuotesOddNames) {
-  EXPECT_EQ(ConvertCommand("help/a.txt"), "sed -i 's/$/\\r/' help/a.txt");
-  EXPECT_EQ(ConvertCommand("my help's.txt"), "sed -i 's/$/\\r/' 'my help'\\''s.txt'");
-  EXPECT_EQ(ConvertCommand("-x"), "sed -i 's/$/\\r/' -- '-x'");
+  EXPECT_EQ(ConvertCommand("help/a.txt"), "sed -i 's/\\r*$/\\r/' help/a.txt");
+  EXPECT_EQ(ConvertCommand("my help's.txt"), "sed -i 's/\\r*$/\\r/' 'my help'\\''s.txt'");
+  EXPECT_EQ(ConvertCommand("-x"), "sed -i 's/\\r*$/\\r/' -- '-x'");
 }
 
 TEST(SourceCheckTest, ReadFailureIsReturned) {

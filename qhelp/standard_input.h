@@ -55,6 +55,9 @@ class StandardInputPlatform : public Platform {
     return beneath_.CreateNew(name, handle);
   }
   int Rename(const char* from, const char* to) override { return beneath_.Rename(from, to); }
+  int RenameNew(const char* from, const char* to) override {
+    return beneath_.RenameNew(from, to);
+  }
   int Exchange(const char* a, const char* b) override { return beneath_.Exchange(a, b); }
   int RemoveTree(const char* name) override { return beneath_.RemoveTree(name); }
   void ConsoleWrite(std::string_view bytes) override { beneath_.ConsoleWrite(bytes); }

@@ -1,9 +1,10 @@
 #include "reading/cp437.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
+
+#include "tests/iconv_cp437.h"
 
 namespace qh {
 namespace {
@@ -12,20 +13,12 @@ namespace {
 // 0x80..0xFF (it leaves the control bytes alone, where this one shows
 // their screen graphics).
 TEST(Cp437Test, HighHalfMatchesTheCLibrary) {
-  iconv_t cd = iconv_open("UTF-8", "CP437");
-  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 in iconv";
+  if (!test::IconvCp437(0x80)) GTEST_SKIP() << "no CP437 in iconv";
   for (int b = 0x80; b <= 0xFF; ++b) {
-    char in[1] = {static_cast<char>(b)};
-    char out[8];
-    char* inp = in;
-    char* outp = out;
-    size_t inleft = 1, outleft = sizeof out;
-    ASSERT_NE(iconv(cd, &inp, &inleft, &outp, &outleft), static_cast<size_t>(-1)) << b;
     EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(b))),
-              std::string(out, outp - out))
+              test::IconvCp437(static_cast<uint8_t>(b)).value_or("?"))
         << "byte " << b;
   }
-  iconv_close(cd);
 }
 
 TEST(Cp437Test, ControlBytesShowAsGraphics) {

@@ -38,6 +38,8 @@ class HelpFileReader {
   int ReadAt(uint32_t position, void* buffer, size_t n, size_t* got);
   // The position of the next byte to read.
   uint64_t position() const { return position_; }
+  // The open file's handle, to tell it from other files.
+  Handle handle() const { return file_.handle(); }
 
   enum class Next { kRecord, kEnd, kCut };
   // Reads the line record at the current position into record (its length

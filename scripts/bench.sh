@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The speed and memory benchmark of qbuild and qunbuild: builds in release
-# mode, makes a deterministic help source of about 60 MB and prints, for
-# both programs, the median wall time, MB/s, peak resident memory and the
-# ratios to the bench's own I/O floor and to lz4 / zstd / gzip at level 1;
-# then qhelp html's export of the compiled file beside qhelp text (or, where
-# qhelp has no text command, qunbuild) of the same file; then what qhelp
-# view reads, searches and keeps in memory; then the line code's
+# The speed and memory benchmark of qbuild and qunbuild, and of qhelp build
+# and qhelp text beside them: builds in release mode, makes a deterministic
+# help source of about 60 MB and prints, for each program, the median wall
+# time, MB/s, peak resident memory and the ratios to the bench's own I/O
+# floor and to lz4 / zstd / gzip at level 1; then qhelp html's export of the
+# compiled file beside qhelp text of the same file; then what qhelp view
+# reads, searches and keeps in memory; then the line code's
 # micro-benchmarks (Google Benchmark) and, with valgrind, its instructions
 # per byte. Never part of the tests.
 #
@@ -56,7 +56,9 @@ for tool in lz4 zstd gzip; do
     echo "$tool: not installed, skipped"
   fi
 done
+job "qhelp build" /dev/null "$bin/qhelp/qhelp" build -f -o q.HLX src.txt
 job qunbuild /dev/null "$bin/decompiler/qunbuild" src.HLX src.out
+job "qhelp text" /dev/null "$bin/qhelp/qhelp" text -f -o q.utf8 src.HLX
 job "  floor (qunbuild I/O)" /dev/null "$bin/bench/io_floor" qunbuild src.HLX f.txt "$size"
 for tool in "${tools[@]}"; do
   $tool -1 -c src.txt > "src.$tool"
@@ -75,11 +77,7 @@ fi
 qhelp=$bin/qhelp/qhelp
 job "qhelp html" /dev/null "$qhelp" html src.HLX -o site --force
 job "qhelp html --single" /dev/null "$qhelp" html src.HLX -o single --force --single
-text_job=qunbuild
-if "$qhelp" text --help >/dev/null 2>&1; then
-  text_job="qhelp text"
-  job "qhelp text" text.out "$qhelp" text src.HLX
-fi
+text_job="qhelp text"  # the export beside the plain text of the same file
 
 for ((r = 0; r < runs; ++r)); do
   for k in "${!names[@]}"; do
@@ -88,6 +86,9 @@ for ((r = 0; r < runs; ++r)); do
   done
 done
 cmp -s src.txt src.out || { echo "round trip FAILED: src.out differs from src.txt" >&2; exit 1; }
+cmp -s src.HLX q.HLX || { echo "qhelp build FAILED: q.HLX differs from qbuild's" >&2; exit 1; }
+"$bin/qhelp/qhelp" source -f -o q.back q.utf8
+cmp -s src.txt q.back || { echo "qhelp text | source FAILED: differs from the source" >&2; exit 1; }
 declare -A secs kibs cpus
 median() { sort -n -k"$1" "$2" | awk -v k="$1" '{ t[NR] = $k } END { print t[int((NR + 1) / 2)] }'; }
 for k in "${!names[@]}"; do
@@ -105,9 +106,11 @@ row() {  # name floor_name compressed_bytes
     "$(awk -v c="$3" -v s="$size" 'BEGIN { printf "%.1f", 100 * c / s }')"
 }
 row qbuild "  floor (qbuild I/O)" "$hlx"
+row "qhelp build" "  floor (qbuild I/O)" "$hlx"
 row "  floor (qbuild I/O)" "" "$hlx"
 for tool in "${tools[@]}"; do row "$tool -1" "  floor (qbuild I/O)" "$(stat -c %s "src.$tool")"; done
 row qunbuild "  floor (qunbuild I/O)" "$hlx"
+row "qhelp text" "  floor (qunbuild I/O)" "$hlx"
 row "  floor (qunbuild I/O)" "" "$hlx"
 for tool in "${tools[@]}"; do row "$tool -d" "  floor (qunbuild I/O)" "$(stat -c %s "src.$tool")"; done
 echo "(x floor: time over the floor's; cpu: user + system time of the process; size: compressed over source size)"
@@ -115,6 +118,10 @@ echo
 for tool in "${tools[@]}"; do
   echo "wall time qbuild / $tool -1: $(ratio "${secs[qbuild]}" "${secs[$tool -1]}")   qunbuild / $tool -d: $(ratio "${secs[qunbuild]}" "${secs[$tool -d]}")"
 done
+# qhelp's large-buffer commands beside the fastest usual compressor.
+if [[ " ${tools[*]} " == *" zstd "* ]]; then
+  echo "wall time qhelp build / zstd -1: $(ratio "${secs[qhelp build]}" "${secs[zstd -1]}")   qhelp text / zstd -d: $(ratio "${secs[qhelp text]}" "${secs[zstd -d]}")"
+fi
 
 echo
 if have zstd; then
@@ -161,10 +168,15 @@ echo
 read -r s qb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
 read -r s qu_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
 cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
-read -r s html_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" html small.HLX -o small_site --force)
+read -r s hb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/qhelp/qhelp" build -f -o q.small.HLX small.txt)
+read -r s ht_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/qhelp/qhelp" text -f -o q.small.utf8 small.HLX)
+cmp -s small.HLX q.small.HLX || { echo "qhelp build FAILED: q.small.HLX" >&2; exit 1; }
 echo "peak resident memory (KiB):   1 KB source   60 MB source"
 printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "${kibs[qbuild]}"
 printf "  qunbuild                  %10s %14s\n" "$qu_small_kib" "${kibs[qunbuild]}"
+printf "  qhelp build               %10s %14s\n" "$hb_small_kib" "${kibs[qhelp build]}"
+printf "  qhelp text                %10s %14s\n" "$ht_small_kib" "${kibs[qhelp text]}"
+read -r s html_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" html small.HLX -o small_site --force)
 printf "  qhelp html                %10s %14s\n" "$html_small_kib" "${kibs[qhelp html]}"
 
 echo

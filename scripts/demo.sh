@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tools, compiles the sample help source, decompiles the result,
 # shows that the text came back byte for byte, then lists and verifies the
-# compiled file with qhelp and shows a chapter with qhelp view in a pipe.
+# compiled file with qhelp, shows a chapter with qhelp view in a pipe, and
+# edits the file as a modern text: qhelp text, then qhelp source and qhelp
+# build give back what qunbuild and qbuild wrote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh  # the -dev packages the build needs, when missing
@@ -32,3 +34,14 @@ echo "\$ qhelp grep -n -i nibble tools.HLX"
 ../$bin/qhelp/qhelp grep -n -i nibble tools.HLX
 echo "\$ qhelp view tools.HLX qun | head -5    # full-screen on a terminal; in a pipe, as show"
 ../$bin/qhelp/qhelp view tools.HLX qun | head -5
+echo "\$ qhelp text tools.HLX -o tools.utf8; qhelp source tools.utf8 -o back.txt"
+../$bin/qhelp/qhelp text tools.HLX -o tools.utf8
+../$bin/qhelp/qhelp source tools.utf8 -o back.txt
+echo "\$ qhelp build -v -o back.HLX back.txt"
+../$bin/qhelp/qhelp build -v -o back.HLX back.txt
+if cmp back.txt tools.HLP && cmp back.HLX tools.HLX; then
+  echo "edited as UTF-8: back.txt is qunbuild's tools.HLP, back.HLX is qbuild's tools.HLX"
+else
+  echo "edited as UTF-8: the files differ" >&2
+  exit 1
+fi

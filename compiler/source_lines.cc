@@ -1,0 +1,116 @@
+#include "compiler/source_lines.h"
+
+#include <cstring>
+
+namespace qh {
+namespace {
+
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kLF = 10;
+constexpr uint8_t kCtrlZ = 26;
+
+uint64_t CountLineFeeds(const uint8_t* chars, size_t n) {
+  uint64_t count = 0;
+  const uint8_t* end = chars + n;
+  for (const uint8_t* p = chars; p < end; ++count, ++p) {
+    p = static_cast<const uint8_t*>(std::memchr(p, kLF, static_cast<size_t>(end - p)));
+    if (p == nullptr) break;
+  }
+  return count;
+}
+
+}  // namespace
+
+SourceLineReader::SourceLineReader(SourceBytes& source, size_t max)
+    : source_(source), max_(max > sizeof line_ ? sizeof line_ : max) {}
+
+int SourceLineReader::Fill(bool* have) {
+  *have = false;
+  if (ended_) return 0;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (int code = source_.Next(&data, &size)) return code;
+  if (size == 0) {
+    ended_ = true;
+    return 0;
+  }
+  data_ = data;
+  size_ = size;
+  at_ = 0;
+  *have = true;
+  return 0;
+}
+
+SourceLineReader::Result SourceLineReader::EndOfFile(SourceLineView* line, size_t stored,
+                                                     const uint8_t* chars) {
+  if (stored > 0 && chars[stored - 1] == kCtrlZ) --stored;
+  if (stored == 0) return Result::kEnd;
+  line->chars = chars;
+  line->length = stored;
+  line->end = LineEnd::kEndOfFile;
+  line->editor_line = editor_line_;
+  return Result::kLine;
+}
+
+SourceLineReader::Result SourceLineReader::Next(SourceLineView* line, int* code) {
+  // The characters stay where they are in the stretch while the line lies
+  // inside it; only a line that runs across the end of a stretch is copied.
+  const uint8_t* chars = line_;
+  size_t stored = 0;
+  bool copied = true;
+  auto keep = [&] {
+    if (copied) return;
+    std::memmove(line_, chars, stored);
+    chars = line_;
+    copied = true;
+  };
+  LineEnd end;
+  for (;;) {
+    if (stored >= max_) {
+      end = LineEnd::kFull;
+      break;
+    }
+    if (at_ == size_) {
+      keep();
+      bool have;
+      if ((*code = Fill(&have)) != 0) return Result::kError;
+      if (!have) return EndOfFile(line, stored, chars);
+    }
+    const uint8_t* from = data_ + at_;
+    size_t take = size_ - at_;
+    if (take > max_ - stored) take = max_ - stored;
+    const auto* cr = static_cast<const uint8_t*>(std::memchr(from, kCR, take));
+    const size_t n = cr ? static_cast<size_t>(cr - from) : take;
+    if (stored == 0) {
+      chars = from;
+      copied = false;
+    } else {
+      std::memcpy(line_ + stored, from, n);
+    }
+    stored += n;
+    at_ += n;
+    if (cr == nullptr) continue;
+    ++at_;  // the CR
+    if (at_ == size_) {
+      keep();
+      bool have;
+      if ((*code = Fill(&have)) != 0) return Result::kError;
+      if (!have) return EndOfFile(line, stored, chars);
+    }
+    if (data_[at_] == kLF) {
+      ++at_;
+      end = LineEnd::kCrLf;
+    } else {
+      end = LineEnd::kCr;
+    }
+    break;
+  }
+  line->chars = chars;
+  line->length = stored;
+  line->end = end;
+  line->editor_line = editor_line_;
+  editor_line_ += CountLineFeeds(chars, stored) + (end == LineEnd::kFull ? 0 : 1);
+  return Result::kLine;
+}
+
+}  // namespace qh

@@ -1,0 +1,69 @@
+#include "qhelp/ordered_pool.h"
+
+namespace qh {
+
+OrderedPool::OrderedPool(size_t workers) {
+  for (size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+OrderedPool::~OrderedPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+size_t OrderedPool::WorkersFor(size_t limit) {
+  const size_t cores = std::thread::hardware_concurrency();
+  const size_t spare = cores > 1 ? cores - 1 : 0;
+  return spare < limit ? spare : limit;
+}
+
+void OrderedPool::Submit(std::function<void()> task) {
+  if (threads_.empty()) {
+    task();
+    tickets_.push_back({nullptr, true});
+    return;
+  }
+  bool wake;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A deque keeps its elements in place as it grows at either end.
+    tickets_.push_back({std::move(task), false});
+    queue_.push_back(&tickets_.back());
+    wake = idle_ > 0;
+  }
+  if (wake) work_.notify_one();
+}
+
+bool OrderedPool::TakeOldest() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (tickets_.empty()) return false;
+  taking_ = true;
+  done_.wait(lock, [this] { return tickets_.front().done; });
+  taking_ = false;
+  tickets_.pop_front();
+  return true;
+}
+
+void OrderedPool::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ++idle_;
+    work_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    --idle_;
+    if (queue_.empty()) return;  // ending, and nothing left to start
+    Ticket* ticket = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    ticket->task();
+    lock.lock();
+    ticket->done = true;
+    ticket->task = nullptr;
+    if (taking_) done_.notify_one();
+  }
+}
+
+}  // namespace qh
