@@ -28,12 +28,13 @@ function check(ok, what) {
   }
 }
 
-// The chapters of qhelp list: "    K  NAME                 OFFSET  LINES".
+// The chapters of qhelp list: "    K  AT_BYTE  OFFSET  LINES  NAME", where a
+// chapter without a name shows "(no name)" and the start of its text.
 function chapters(dir) {
   const names = [];
   for (const line of fs.readFileSync(path.join(dir, 'list.txt'), 'utf8').split('\n')) {
-    const m = /^\s*(\d+)  (.*?) +(-?\d+) +(\d+)$/.exec(line);
-    if (m) names[Number(m[1])] = { name: m[2], lines: Number(m[4]) };
+    const m = /^ *(\d+) +(?:\d+|outside) +(-?\d+) +(\d+)  (.*)$/.exec(line);
+    if (m) names[Number(m[1])] = { name: m[4].startsWith('(no name)') ? '' : m[4], lines: Number(m[3]) };
   }
   return names;
 }
