@@ -219,10 +219,11 @@ TEST_F(HtmlCommandTest, UsageAndFileErrorsWriteNothing) {
     std::string err_start;
   } cases[] = {
       {{"html", help_}, 2, "qhelp: html: -o DIR names no folder\n"},
-      {{"html", help_, "-o"}, 2, "qhelp: html: -o needs a folder\n"},
+      {{"html", help_, "-o"}, 2, "qhelp: html: option '-o' needs a value\n"},
       {{"html", help_, "-o", ""}, 2, "qhelp: html: -o DIR names no folder\n"},
-      {{"html", "-o", dir_}, 2, "qhelp: html: expected one FILE.HLX\n"},
-      {{"html", help_, help_, "-o", dir_}, 2, "qhelp: html: expected one FILE.HLX, got more\n"},
+      {{"html", "-o", dir_}, 2, "qhelp: html: expected FILE.HLX -o DIR [--force] [--single] [--markdown]\n"},
+      {{"html", help_, help_, "-o", dir_}, 2,
+       "qhelp: html: expected FILE.HLX -o DIR [--force] [--single] [--markdown], got more\n"},
       {{"html", help_, "-o", dir_, "--frob"}, 2, "qhelp: html: unknown option '--frob'\n"},
       {{"html", help_ + ".none", "-o", dir_}, 2,
        "qhelp: " + help_ + ".none: cannot open: No such file or directory\n"},
@@ -237,7 +238,7 @@ TEST_F(HtmlCommandTest, UsageAndFileErrorsWriteNothing) {
   help_ = (root_ / "short.HLX").string();
   const Outcome run = Html({});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("nothing is written"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("not a compiled help file"), std::string::npos) << run.err;
   EXPECT_EQ(Differences(Beside(), before), "");
   CapturingPlatform os, errors;
   EXPECT_EQ(RunQhelp({"html", "--help"}, os, errors), 0);

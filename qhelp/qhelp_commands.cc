@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/error_codes.h"
+#include "qhelp/display.h"
 #include "qhelp/help_file_on.h"
 #include "qhelp/qhelp_driver.h"
 #include "qhelp/source_check.h"
@@ -19,7 +20,9 @@ int CannotRead(Streams& io, const std::string& file, int code) {
 void Streams::Message(std::string_view text) {
   os.ConsoleFlush();
   errors.ConsoleWrite("qhelp: ");
-  errors.ConsoleWrite(text);
+  // Names in it are made safe where they are put in; this is the net under
+  // any that were not.
+  errors.ConsoleWrite(TerminalSafe(text));
   errors.ConsoleWrite("\n");
   errors.ConsoleFlush();
 }

@@ -24,7 +24,8 @@ struct Streams {
   Pager* pager = nullptr;  // none: results are never paged
 
   void Out(std::string_view text) { os.ConsoleWrite(text); }
-  // A message line "qhelp: TEXT". Results written so far come first.
+  // A message line "qhelp: TEXT", made safe for a terminal. Results written
+  // so far come first.
   void Message(std::string_view text);
   // From here on the results may go through the pager.
   void Page() {

@@ -28,8 +28,7 @@ struct Command {
   size_t least, most;         // how many operands it takes
   std::vector<KnownOption> options;
   std::string_view about;
-  // Runs the command once its arguments are sorted; nullptr for a command
-  // that sorts its own (html).
+  // Runs the command once its arguments are sorted.
   int (*run)(Streams&, const CommandArgs&);
 };
 
@@ -108,14 +107,18 @@ const Command kCommands[] = {
      "made by --chapter-at is a form feed and the text after the match\n"
      "(--chapter-at '^#+ ' for Markdown headings).\n",
      SourceCommand},
-    {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1, 1, {},
+    {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1, 1,
+     {{'o', "output", "the folder of the pages", "DIR"},
+      {'f', "force", "replace a folder that is not empty"},
+      {0, "single", "one page with an anchor per chapter"},
+      {0, "markdown", "Markdown pages instead of HTML"}},
      "Publishes a compiled help file as a static web site in DIR: index.html with\n"
      "the table of chapters (and a search box), and one page N.html per chapter,\n"
      "its words that name chapters linked. --single writes one page, --markdown\n"
      "Markdown pages. DIR is replaced only when every page is written; one that\n"
      "is not empty is refused without --force. Exit status 1 for a damaged file\n"
      "(the damage is marked on the pages).\n",
-     nullptr},
+     HtmlCommand},
     {"view", "FILE.HLX [CHAPTER]", 1, 2, {},
      "Browses a compiled help file full-screen: pages, the chapter index, search\n"
      "over the whole file, and words that name a chapter as links, with back and\n"
@@ -177,10 +180,6 @@ int UsageError(Streams& io, const std::string& message, std::string_view usage) 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& args) {
-  if (c.run == nullptr)
-    return HtmlCommand(io, args, {HelpOf(c), [&](const std::string& m) {
-                                    return UsageError(io, m, Usage(c));
-                                  }});
   CommandArgs parsed;
   std::string error;
   const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -197,6 +196,8 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
                       Usage(c));
   if (c.name == "show" && parsed.Has("front") && n > 1)
     return UsageError(io, "show: --front and a CHAPTER: give one of them", Usage(c));
+  if (c.name == "html" && parsed.Value("output", "").empty())
+    return UsageError(io, "html: -o DIR names no folder", Usage(c));
   if (c.name == "build" && !parsed.Has("utf8") &&
       (parsed.Has("translit") || parsed.Has("chapter-at")))
     return UsageError(io, "build: --translit and --chapter-at go with --utf8", Usage(c));
