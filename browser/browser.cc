@@ -186,7 +186,7 @@ std::vector<Browser::ScreenLink> Browser::LinksOnScreen() const {
   const size_t rows = static_cast<size_t>(TextRows());
   for (size_t i = place_.top; i < place_.top + rows && i < text_.count(); ++i)
     if (const Line* line = text_.At(i))
-      for (const Link& link : doc().links.Find(line->bytes, place_.section, i))
+      for (const Link& link : doc().links.Find(line->bytes, place_.section))
         links.push_back({i, link});
   return links;
 }
@@ -222,7 +222,7 @@ void Browser::Click(int x, int y) {
   const size_t column = place_.left + static_cast<size_t>(x);
   if (column >= columns.size()) return;
   const size_t at = columns[column].index;
-  for (const Link& link : doc().links.Find(line->bytes, place_.section, number))
+  for (const Link& link : doc().links.Find(line->bytes, place_.section))
     if (at >= link.begin && at < link.end) return Follow(link.chapter);
 }
 

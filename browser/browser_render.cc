@@ -129,7 +129,7 @@ void Browser::RenderText(CellGrid& grid) const {
 void Browser::RenderLine(CellGrid& grid, int row, const Line& line, size_t number) const {
   const Style base = line.sound() ? Style::kText : Style::kDamaged;
   std::vector<Style> styles(line.bytes.size(), base);
-  for (const Link& link : doc().links.Find(line.bytes, place_.section, number)) {
+  for (const Link& link : doc().links.Find(line.bytes, place_.section)) {
     const bool chosen = focus_ && focus_->line == number && focus_->begin == link.begin;
     for (size_t i = link.begin; i < link.end && i < styles.size(); ++i)
       styles[i] = chosen ? Style::kLinkChosen : Style::kLink;

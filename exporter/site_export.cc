@@ -115,7 +115,7 @@ class Exporter {
             begun = true;
           }
           if (!line.sound()) notes.damaged.push_back({line.number, line.problem});
-          format_->TextLine(out_, line, rule_.Find(line.bytes, 0, line.number));
+          format_->TextLine(out_, line, rule_.Find(line.bytes, 0));
           ++notes.shown;
           stopped = !Spill();
           return !stopped;
@@ -213,7 +213,7 @@ class Exporter {
       format.TextBegin(job.out, k);
       each([&](const Line& l) {
         if (!l.sound()) job.notes.damaged.push_back({l.number, l.problem});
-        format.TextLine(job.out, l, rule_.Find(l.bytes, k, l.number));
+        format.TextLine(job.out, l, rule_.Find(l.bytes, k));
         ++job.notes.shown;
       });
       format.TextEnd(job.out, k);

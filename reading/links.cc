@@ -28,7 +28,7 @@ LinkRule::LinkRule(const std::vector<Chapter>& chapters) {
     if (c.name.size() > 1) first_named_.emplace(c.name, c.number);
 }
 
-std::vector<Link> LinkRule::Find(std::string_view line, size_t section, size_t) const {
+std::vector<Link> LinkRule::Find(std::string_view line, size_t section) const {
   std::vector<Link> links;
   if (first_named_.empty()) return links;
   size_t i = 0;

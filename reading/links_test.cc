@@ -11,10 +11,9 @@ namespace qh {
 namespace {
 
 // "chapter:begin-end" for each link.
-std::string Links(const LinkRule& rule, const std::string& line, size_t section = 9,
-                  size_t number = 1) {
+std::string Links(const LinkRule& rule, const std::string& line, size_t section = 9) {
   std::string out;
-  for (const Link& link : rule.Find(line, section, number))
+  for (const Link& link : rule.Find(line, section))
     out += std::to_string(link.chapter) + ":" + std::to_string(link.begin) + "-" +
            std::to_string(link.end) + " ";
   return out;
@@ -39,10 +38,10 @@ TEST(LinksTest, WordsThatNameAChapter) {
 
 TEST(LinksTest, NoLinkToTheChapterItStandsIn) {
   const LinkRule rule(ChaptersNamed({"Index", "Other"}));
-  EXPECT_EQ(Links(rule, "\fIndex Other", 1, 0), "2:7-12 ");
-  EXPECT_EQ(Links(rule, "Index and Other", 1, 4), "2:10-15 ");
-  EXPECT_EQ(Links(rule, "Index and Other", 2, 4), "1:0-5 ");
-  EXPECT_EQ(Links(rule, "Index and Other", 0, 0), "1:0-5 2:10-15 ");
+  EXPECT_EQ(Links(rule, "\fIndex Other", 1), "2:7-12 ");
+  EXPECT_EQ(Links(rule, "Index and Other", 1), "2:10-15 ");
+  EXPECT_EQ(Links(rule, "Index and Other", 2), "1:0-5 ");
+  EXPECT_EQ(Links(rule, "Index and Other", 0), "1:0-5 2:10-15 ");
 }
 
 }  // namespace

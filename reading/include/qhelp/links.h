@@ -35,9 +35,8 @@ class LinkRule {
   explicit LinkRule(const std::vector<Chapter>& chapters);
 
   // The links of a line of section `section` (0 for the lines before the
-  // first chapter), in order of position. The line's number in its section
-  // does not change them.
-  std::vector<Link> Find(std::string_view line, size_t section, size_t number) const;
+  // first chapter), in order of position.
+  std::vector<Link> Find(std::string_view line, size_t section) const;
 
  private:
   std::unordered_map<std::string, size_t> first_named_;  // name -> chapter
