@@ -24,7 +24,9 @@ int ShowChapter(qh::HelpFile& file, size_t section) {
     std::printf("%s\n", qh::DisplayText(line.bytes).c_str());
     return true;
   });
-  return code == 0 ? 0 : 2;
+  if (code == 0) return 0;
+  std::fprintf(stderr, "help_lookup: cannot read: %s\n", qh::ReadErrorText(code).c_str());
+  return 2;
 }
 
 // The chapters whose text holds topic, ignoring case.

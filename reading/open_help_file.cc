@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "decompiler/line_unpacker.h"
+#include "platform/error_codes.h"
 #include "platform/posix_platform.h"
 #include "qhelp/help_file.h"
 #include "reading/help_file_impl.h"
@@ -89,6 +90,8 @@ void DecodeRecord(const ShortString& record, Line* line) {
   }
   line->problem = line->sound() ? "" : DescribeDamage(check, record.length);
 }
+
+std::string ReadErrorText(int code) { return ErrorText(code); }
 
 std::unique_ptr<HelpFile> HelpFile::Open(const std::string& path, OpenError* error) {
   auto owned = std::make_unique<PosixPlatform>();

@@ -10,7 +10,8 @@
 //
 // Texts come as the file holds them, in code page 437 (display.h turns
 // them into UTF-8). Nothing here prints, throws or ends the program: every
-// call that reads returns 0 or the system's error code (an errno value).
+// call that reads returns 0 or an error code: the system's (an errno value)
+// or, from 4096 on, one of the library's own. ReadErrorText says which.
 #ifndef QHELP_HELP_FILE_H_
 #define QHELP_HELP_FILE_H_
 
@@ -90,6 +91,9 @@ enum class SectionEnd {
   kCutShort,  // the file ended before the chapter's LineCount lines
   kOutside,   // the chapter's Offset lies outside the line records
 };
+
+// One line of text for an error code that a call returned.
+std::string ReadErrorText(int code);
 
 class HelpFileImpl;
 
