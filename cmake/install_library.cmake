@@ -5,7 +5,7 @@
 # cmake --install --prefix may put them anywhere.
 include(CMakePackageConfigHelpers)
 
-set(QH_LIBRARY_TARGETS reading compiler_core decompiler shared bufio platform)
+set(QH_LIBRARY_TARGETS reading compiler_core decompiler shared bufio platform support)
 foreach(target ${QH_LIBRARY_TARGETS})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME qhelp_${target})
 endforeach()

@@ -12,12 +12,12 @@
 #include "platform/error_codes.h"
 #include "qhelp/command_message.h"
 #include "qhelp/edit_commands.h"
-#include "qhelp/ordered_pool.h"
 #include "qhelp/output_file.h"
 #include "qhelp/qhelp_driver.h"
 #include "qhelp/text_mapping.h"
 #include "reading/help_file.h"
 #include "reading/record_check.h"
+#include "support/ordered_pool.h"
 
 namespace qh {
 namespace {
@@ -176,7 +176,7 @@ int Text::Records(HelpFileReader& reader, OutputFile& out) {
       batch->used = whole;
       const uint64_t number = batch->first_number + batch->count;
       const uint64_t position = batch->position + whole;
-      pool.Submit([batch] { Decode(*batch); });
+      pool.Submit([batch](size_t) { Decode(*batch); });
       filling = (filling + 1) % slots.size();
       // A single slot (no workers) has been decoded at once.
       if (next == batch) write_oldest();

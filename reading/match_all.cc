@@ -4,17 +4,15 @@
 // in file order. Unpacking is most of the work of a search, and it splits
 // across processors without any shared state.
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "decompiler/line_unpacker.h"
 #include "qhelp/search.h"
 #include "reading/help_file_impl.h"
+#include "support/ordered_pool.h"
 
 namespace qh {
 namespace {
@@ -29,7 +27,6 @@ struct Block {
   uint64_t position = 0;       // of its first record
   size_t section = 0, number = 0;  // of its first record
   std::vector<Line> matches;
-  bool done = false;
 };
 
 // Unpacks and matches the records of a block.
@@ -71,24 +68,40 @@ class MatchRun {
   }
 
   int Run(const LineVisitor& visit, MatchAllEnd* end) {
-    for (unsigned i = 0; i < threads_ && threads_ > 1; ++i) {
-      // A system that gives no more threads leaves the work to those it
-      // gave, or to the calling thread alone.
-      try {
-        workers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;
+    next_ = static_cast<uint64_t>(file_.records_at());
+    record_at_ = next_;
+    std::deque<std::unique_ptr<Block>> blocks;  // in file order
+    // Ends before the blocks, which its tasks work on.
+    OrderedPool pool(threads_ > 1 ? threads_ : 0);
+    if (pool.workers() == 0) threads_ = 1;
+    const size_t in_flight = threads_ * 2;
+    bool more = true;
+    int failure = 0;  // of a read: the blocks before it are still delivered
+    while (more || !blocks.empty()) {
+      while (more && blocks.size() < in_flight) {
+        auto block = std::make_unique<Block>();
+        bool got_one = false;
+        if (int code = ReadBlock(block.get(), &got_one, end)) {
+          failure = code;
+          more = false;
+          break;
+        }
+        more = got_one && next_ < file_.size();
+        if (!got_one) break;
+        if (block->bytes.empty()) continue;
+        Block* given = block.get();
+        pool.Submit([this, given](size_t) { MatchBlock(impl_, matcher_, *given); });
+        blocks.push_back(std::move(block));
+        if (!more) break;
       }
+      if (blocks.empty()) break;
+      pool.TakeOldest();
+      const std::unique_ptr<Block> oldest = std::move(blocks.front());
+      blocks.pop_front();
+      for (const Line& line : oldest->matches)
+        if (!visit(line)) return failure;
     }
-    if (workers_.empty()) threads_ = 1;
-    const int code = Deliver(visit, end);
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      stopping_ = true;
-    }
-    wake_workers_.notify_all();
-    for (std::thread& t : workers_) t.join();
-    return code;
+    return failure;
   }
 
  private:
@@ -143,73 +156,10 @@ class MatchRun {
     return 0;
   }
 
-  int Deliver(const LineVisitor& visit, MatchAllEnd* end) {
-    next_ = static_cast<uint64_t>(file_.records_at());
-    record_at_ = next_;
-    const size_t in_flight = threads_ * 2;
-    std::deque<std::shared_ptr<Block>> blocks;  // in file order
-    bool more = true;
-    int failure = 0;  // of a read: the blocks before it are still delivered
-    while (more || !blocks.empty()) {
-      while (more && blocks.size() < in_flight) {
-        auto block = std::make_shared<Block>();
-        bool got_one = false;
-        if (int code = ReadBlock(block.get(), &got_one, end)) {
-          failure = code;
-          more = false;
-          break;
-        }
-        more = got_one && next_ < file_.size();
-        if (!got_one) break;
-        if (block->bytes.empty()) continue;
-        if (threads_ == 1) {
-          MatchBlock(impl_, matcher_, *block);
-          block->done = true;
-        } else {
-          std::lock_guard<std::mutex> hold(mutex_);
-          pending_.push_back(block);
-        }
-        blocks.push_back(block);
-        wake_workers_.notify_one();
-        if (!more) break;
-      }
-      if (blocks.empty()) break;
-      std::shared_ptr<Block> oldest = blocks.front();
-      {
-        std::unique_lock<std::mutex> hold(mutex_);
-        block_done_.wait(hold, [&] { return oldest->done; });
-      }
-      blocks.pop_front();
-      for (const Line& line : oldest->matches)
-        if (!visit(line)) return failure;
-    }
-    return failure;
-  }
-
-  void Work() {
-    for (;;) {
-      std::shared_ptr<Block> block;
-      {
-        std::unique_lock<std::mutex> hold(mutex_);
-        wake_workers_.wait(hold, [&] { return stopping_ || !pending_.empty(); });
-        if (pending_.empty()) return;
-        block = pending_.front();
-        pending_.pop_front();
-      }
-      MatchBlock(impl_, matcher_, *block);
-      {
-        std::lock_guard<std::mutex> hold(mutex_);
-        block->done = true;
-      }
-      block_done_.notify_all();
-    }
-  }
-
   HelpFile& file_;
   HelpFileImpl& impl_;
   const Matcher& matcher_;
   unsigned threads_ = 1;
-  std::vector<std::thread> workers_;
 
   // The reading, on the calling thread.
   uint64_t next_ = 0;       // next byte to read
@@ -217,11 +167,6 @@ class MatchRun {
   std::vector<uint8_t> carry_;
   size_t section_ = 0, number_ = 0;  // of the last record walked
   bool started_ = false;
-
-  std::mutex mutex_;
-  std::condition_variable wake_workers_, block_done_;
-  std::deque<std::shared_ptr<Block>> pending_;
-  bool stopping_ = false;
 };
 
 }  // namespace
