@@ -8,20 +8,20 @@
 namespace qh {
 
 int StandardInputPlatform::Open(const char* name, int access, Handle* handle) {
-  if (std::strcmp(name, kStandardInputName) != 0) return beneath_.Open(name, access, handle);
+  if (std::strcmp(name, kStandardInputName) != 0) return beneath().Open(name, access, handle);
   if ((access & 3) != kAccessRead) return EACCES;
   std::lock_guard<std::mutex> hold(mutex_);
   Handle input;
-  if (int code = beneath_.Open(system_name_.c_str(), kAccessRead, &input)) return code;
+  if (int code = beneath().Open(system_name_.c_str(), kAccessRead, &input)) return code;
   if (!held_ready_) {
     uint32_t at;
-    if (beneath_.Seek(input, 0, kSeekCurrent, &at) == 0) {
+    if (beneath().Seek(input, 0, kSeekCurrent, &at) == 0) {
       // A file that can move is read where it lies.
       *handle = input;
       return 0;
     }
     if (int code = Hold(input)) {
-      beneath_.Close(input);
+      beneath().Close(input);
       return code;
     }
     held_ready_ = true;
@@ -36,7 +36,7 @@ int StandardInputPlatform::Hold(Handle input) {
   char block[64 * 1024];
   for (;;) {
     size_t got = 0;
-    if (int code = beneath_.Read(input, block, sizeof block, &got)) return code;
+    if (int code = beneath().Read(input, block, sizeof block, &got)) return code;
     if (got == 0) return 0;
     if (held_.size() + got > kMaxHeld) return EFBIG;
     held_.append(block, got);
@@ -44,7 +44,7 @@ int StandardInputPlatform::Hold(Handle input) {
 }
 
 StandardInputPlatform::~StandardInputPlatform() {
-  for (const auto& [handle, position] : held_opens_) beneath_.Close(handle);
+  for (const auto& [handle, position] : held_opens_) beneath().Close(handle);
 }
 
 bool StandardInputPlatform::IsHeld(Handle handle) {
@@ -66,7 +66,7 @@ int StandardInputPlatform::Read(Handle handle, void* buffer, size_t n, size_t* g
       return 0;
     }
   }
-  return beneath_.Read(handle, buffer, n, got);
+  return beneath().Read(handle, buffer, n, got);
 }
 
 int StandardInputPlatform::Seek(Handle handle, int32_t offset, int origin,
@@ -85,7 +85,7 @@ int StandardInputPlatform::Seek(Handle handle, int32_t offset, int origin,
       return 0;
     }
   }
-  return beneath_.Seek(handle, offset, origin, position);
+  return beneath().Seek(handle, offset, origin, position);
 }
 
 int StandardInputPlatform::Close(Handle handle) {
@@ -93,7 +93,7 @@ int StandardInputPlatform::Close(Handle handle) {
     std::lock_guard<std::mutex> hold(mutex_);
     held_opens_.erase(handle);
   }
-  return beneath_.Close(handle);
+  return beneath().Close(handle);
 }
 
 std::string ShownName(const std::string& name) {
