@@ -26,45 +26,38 @@ int StandardInputPlatform::Open(const char* name, int access, Handle* handle) {
     }
     held_ready_ = true;
   }
-  held_opens_[input] = 0;
+  held_.Open(input);
   *handle = input;
   return 0;
 }
 
 int StandardInputPlatform::Hold(Handle input) {
-  held_.clear();
+  std::string bytes;
   char block[64 * 1024];
   for (;;) {
     size_t got = 0;
     if (int code = beneath().Read(input, block, sizeof block, &got)) return code;
-    if (got == 0) return 0;
-    if (held_.size() + got > kMaxHeld) return EFBIG;
-    held_.append(block, got);
+    if (got == 0) break;
+    if (bytes.size() + got > kMaxHeld) return EFBIG;
+    bytes.append(block, got);
   }
+  held_.Hold(std::move(bytes));
+  return 0;
 }
 
 StandardInputPlatform::~StandardInputPlatform() {
-  for (const auto& [handle, position] : held_opens_) beneath().Close(handle);
+  for (Handle handle : held_.Handles()) beneath().Close(handle);
 }
 
 bool StandardInputPlatform::IsHeld(Handle handle) {
   std::lock_guard<std::mutex> hold(mutex_);
-  return held_opens_.count(handle) != 0;
+  return held_.IsOpen(handle);
 }
 
 int StandardInputPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    auto open = held_opens_.find(handle);
-    if (open != held_opens_.end()) {
-      uint64_t& position = open->second;
-      size_t take = position < held_.size() ? held_.size() - position : 0;
-      if (take > n) take = n;
-      std::memcpy(buffer, held_.data() + position, take);
-      position += take;
-      *got = take;
-      return 0;
-    }
+    if (held_.IsOpen(handle)) return held_.Read(handle, buffer, n, got);
   }
   return beneath().Read(handle, buffer, n, got);
 }
@@ -73,17 +66,7 @@ int StandardInputPlatform::Seek(Handle handle, int32_t offset, int origin,
                                 uint32_t* position) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    auto open = held_opens_.find(handle);
-    if (open != held_opens_.end()) {
-      const int64_t base = origin == kSeekStart     ? 0
-                           : origin == kSeekCurrent ? static_cast<int64_t>(open->second)
-                                                    : static_cast<int64_t>(held_.size());
-      const int64_t at = base + offset;
-      if (at < 0) return EINVAL;
-      open->second = static_cast<uint64_t>(at);
-      *position = static_cast<uint32_t>(at);
-      return 0;
-    }
+    if (held_.IsOpen(handle)) return held_.Seek(handle, offset, origin, position);
   }
   return beneath().Seek(handle, offset, origin, position);
 }
@@ -91,7 +74,7 @@ int StandardInputPlatform::Seek(Handle handle, int32_t offset, int origin,
 int StandardInputPlatform::Close(Handle handle) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    held_opens_.erase(handle);
+    held_.Close(handle);
   }
   return beneath().Close(handle);
 }

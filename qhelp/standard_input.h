@@ -7,12 +7,12 @@
 #define QH_QHELP_STANDARD_INPUT_H_
 
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/forwarding_platform.h"
+#include "platform/held_file.h"
 #include "platform/platform.h"
 
 namespace qh {
@@ -53,11 +53,9 @@ class StandardInputPlatform : public ForwardingPlatform {
   std::string system_name_;
   std::mutex mutex_;
   bool held_ready_ = false;  // standard input is in held_
-  std::string held_;
   // Each open of the held input is a handle of standard input opened
-  // beneath and never read, so that no other file gets its number; with
-  // the position of that open.
-  std::map<Handle, uint64_t> held_opens_;
+  // beneath and never read, so that no other file gets its number.
+  HeldFile held_;
 };
 
 // How a file name shows in messages and results: "(standard input)" for
