@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "compiler/line_packer.h"
-#include "compiler/qbuild_driver.h"
 #include "decompiler/line_unpacker.h"
 #include "platform/fake_platform.h"
 #include "reading/record_check.h"
+#include "tests/compiled_help.h"
 
 namespace qh {
 namespace {
-
-std::string Compiled(const std::string& source) {
-  MemoryPlatform memory;
-  memory.SetFile("s.txt", source);
-  EXPECT_EQ(RunQbuild({"s.txt"}, memory), 0);
-  return memory.FileBytes("s.HLX");
-}
 
 std::string Source(int lines) {
   std::string s = "front\r\n";
@@ -73,7 +66,7 @@ struct Opened {
 // The blocks hold every record from the header's Offset on, whole and in
 // file order: max_records each, fewer only at the end.
 TEST(LineRecordReaderTest, BlocksHoldEveryRecordWholeInFileOrder) {
-  const std::string bytes = Compiled(Source(3000));
+  const std::string bytes = CompiledHelp(Source(3000));
   const uint64_t offset = static_cast<uint64_t>(HeaderOffset(bytes));
   for (size_t max_records : {1, 7, 512, 100000}) {
     Opened f(bytes);
@@ -108,7 +101,7 @@ TEST(LineRecordReaderTest, BlocksHoldEveryRecordWholeInFileOrder) {
 }
 
 TEST(LineRecordReaderTest, TellsOfARecordThatTheEndCutsOff) {
-  std::string bytes = Compiled(Source(100));
+  std::string bytes = CompiledHelp(Source(100));
   // The last record: walk the records from the Offset.
   size_t last = static_cast<size_t>(HeaderOffset(bytes)), records = 0;
   while (last + 1 + static_cast<uint8_t>(bytes[last]) < bytes.size()) {
@@ -134,7 +127,7 @@ TEST(LineRecordReaderTest, TellsOfARecordThatTheEndCutsOff) {
 // Whatever the index holds, the records are read from the header's Offset
 // on, as the decompiler reads them; the header says what is wrong.
 TEST(LineRecordReaderTest, HeaderTellsWhatIsWrongAndRecordsStartAtItsOffset) {
-  const std::string sound = Compiled(Source(10));
+  const std::string sound = CompiledHelp(Source(10));
   const int32_t offset = HeaderOffset(sound);
   struct Case {
     const char* what;
@@ -193,7 +186,7 @@ TEST(LineRecordReaderTest, HeaderTellsWhatIsWrongAndRecordsStartAtItsOffset) {
 // A read that fails, also after some bytes came, ends the reading with its
 // code.
 TEST(LineRecordReaderTest, ReadFailureIsReturned) {
-  const std::string bytes = Compiled(Source(3000));
+  const std::string bytes = CompiledHelp(Source(3000));
   for (long short_to : {-1L, 100L}) {
     MemoryPlatform memory;
     memory.SetFile("f.HLX", bytes);
@@ -215,7 +208,7 @@ TEST(LineRecordReaderTest, ReadFailureIsReturned) {
 
 TEST(LineRecordReaderTest, KnowsItsFileUnderAnotherName) {
   MemoryPlatform memory;
-  memory.SetFile("f.HLX", Compiled(Source(10)));
+  memory.SetFile("f.HLX", CompiledHelp(Source(10)));
   memory.Link("f.HLX", "link.HLX");
   memory.SetFile("other.HLX", "x");
   LineRecordReader reader(memory);
