@@ -27,12 +27,11 @@ int RecordBlockReader::Next(size_t max_records, size_t max_bytes, RecordBlock* b
   size_t whole = 0;  // bytes of the whole records taken
   for (;;) {
     // Walking the length bytes is all that this thread does per record.
-    while (block->count < max_records && whole < max_bytes && whole < used &&
-           whole + 1 + bytes[whole] <= used) {
+    while (block->count < max_records && whole < used && whole + 1 + bytes[whole] <= used) {
       whole += 1 + bytes[whole];
       ++block->count;
     }
-    if (block->count == max_records || whole >= max_bytes || end_) break;
+    if (block->count == max_records || (block->count > 0 && used >= max_bytes) || end_) break;
     if (bytes.size() < used + piece_) bytes.resize(used + piece_);
     size_t got = 0;
     if (int code = file_.ReadFrom(static_cast<uint32_t>(read_at_), bytes.data() + used, piece_, &got))

@@ -23,10 +23,12 @@ class RecordBlockReader {
   // Moves to position, where the records begin. 0 or an error code. The
   // file may be read elsewhere between the calls of Next.
   int Start(uint64_t position);
-  // Fills block with the records that follow, whole: max_records of them
-  // (at least 1), or those that come before the block holds max_bytes
-  // bytes or more, or before the end of the file. An empty block only at
-  // the end. 0 or an error code, after which nothing more can be read.
+  // Fills block with the records that follow, whole: it reads pieces
+  // until it holds max_records whole records (at least 1), or a whole
+  // record and max_bytes bytes or more (those carried over from the last
+  // block among them), or the file ends, and takes up to max_records of
+  // the whole records among them. An empty block only at the end. 0 or an
+  // error code, after which nothing more can be read.
   int Next(size_t max_records, size_t max_bytes, RecordBlock* block);
   // After Next gave an empty block: true with *cut set when the file ends
   // inside a record.
