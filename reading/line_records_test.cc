@@ -10,6 +10,8 @@
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 #include "platform/fake_platform.h"
+#include "reading/help_file.h"
+#include "reading/record_blocks.h"
 #include "reading/record_check.h"
 #include "tests/compiled_help.h"
 
@@ -217,6 +219,36 @@ TEST(LineRecordReaderTest, KnowsItsFileUnderAnotherName) {
   EXPECT_TRUE(reader.IsFile("link.HLX"));
   EXPECT_FALSE(reader.IsFile("other.HLX"));
   EXPECT_FALSE(reader.IsFile("missing.HLX"));
+}
+
+// A block bound by bytes is what one read brings, less a record that its
+// end cuts, which begins the next block.
+TEST(RecordBlockReaderTest, ABlockBoundByBytesIsWhatOneReadBrings) {
+  const std::string bytes = CompiledHelp(Source(3000));
+  const uint64_t offset = static_cast<uint64_t>(HeaderOffset(bytes));
+  constexpr size_t kPiece = 4096;
+  MemoryPlatform memory;
+  memory.SetFile("f.HLX", bytes);
+  FaultPlatform logged(memory);
+  HelpFileReader file(logged);
+  ASSERT_EQ(file.Open("f.HLX"), 0);
+  RecordBlockReader blocks(file, kPiece);
+  ASSERT_EQ(blocks.Start(offset), 0);
+  std::string joined;
+  RecordBlock block;
+  for (;;) {
+    const int reads_before = logged.Calls(FakeOp::kRead);
+    ASSERT_EQ(blocks.Next(SIZE_MAX, kPiece, &block), 0);
+    if (block.count == 0) break;
+    const int reads = logged.Calls(FakeOp::kRead) - reads_before;
+    if (block.position + block.size + kPiece < bytes.size()) {
+      EXPECT_EQ(reads, 1) << block.position;
+      EXPECT_GT(block.size, kPiece - 256) << block.position;
+    }
+    joined.append(reinterpret_cast<const char*>(block.bytes.data()), block.size);
+  }
+  EXPECT_EQ(joined, bytes.substr(offset));
+  EXPECT_EQ(logged.Calls(FakeOp::kSeek), 3);  // the size, the start, the records: no more
 }
 
 // The quick test of a sound record (packing its line again) finds what the
