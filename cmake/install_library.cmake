@@ -18,7 +18,8 @@ target_include_directories(reading INTERFACE
 install(TARGETS ${QH_LIBRARY_TARGETS} EXPORT qhelpTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY reading/include/qhelp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES platform/platform.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qhelp/platform)
+install(FILES platform/platform.h platform/error_codes.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qhelp/platform)
 
 set(QH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qhelp)
 install(EXPORT qhelpTargets NAMESPACE qhelp:: DESTINATION ${QH_CMAKE_DIR})
