@@ -213,15 +213,20 @@ class PagerInATerminal : public ReadingEndToEnd {
     ReadingEndToEnd::SetUp();
     if (RunProgram("/bin/sh", {"-c", "command -v tmux && command -v less"}).exit_code != 0)
       GTEST_SKIP() << "tmux or less is not installed";
-    socket_ = "qhelp-pager-" + std::to_string(getpid());
     std::string big = "\fBig\r\n";
     for (int i = 1; i <= 100; ++i) big += "line " + std::to_string(i) + " of the big chapter\r\n";
     Put("big.txt", big);
     ASSERT_EQ(Qbuild({"big.txt"}).exit_code, 0);
   }
   void TearDown() override {
-    if (!socket_.empty()) Tmux({"kill-server"});
+    Stop();
     ReadingEndToEnd::TearDown();
+  }
+
+  // Ends the terminal of the last Start.
+  void Stop() {
+    if (!socket_.empty()) Tmux({"kill-server"});
+    socket_.clear();
   }
 
   RunResult Tmux(std::vector<std::string> args) {
@@ -236,6 +241,10 @@ class PagerInATerminal : public ReadingEndToEnd {
   // Runs command in a fresh 80 x 24 terminal, the environment settings
   // first.
   void Start(const std::string& command) {
+    Stop();
+    // A server of its own each time: one that was just told to end may
+    // still hold its socket.
+    socket_ = "qhelp-pager-" + std::to_string(getpid()) + "-" + std::to_string(++starts_);
     const std::string shell = "cd '" + dir_ + "' && " + command + "; echo \"exit=$?\"; sleep 60";
     ASSERT_EQ(Tmux({"new-session", "-d", "-x", "80", "-y", "24", "/bin/sh", "-c", shell}).exit_code,
               0);
@@ -253,6 +262,7 @@ class PagerInATerminal : public ReadingEndToEnd {
   }
 
   std::string socket_;
+  int starts_ = 0;
 };
 
 TEST_F(PagerInATerminal, LessShowsALongChapterAScreenAtATime) {
@@ -274,13 +284,11 @@ TEST_F(PagerInATerminal, PagerFromTheEnvironmentAndNoPager) {
   std::string screen = ScreenWith("exit=");
   EXPECT_NE(screen.find("paged:\xE2\x99\x80Limits"), std::string::npos) << screen;
   EXPECT_NE(screen.find("exit=0"), std::string::npos) << screen;
-  Tmux({"kill-server"});
 
   Start("PAGER='sed s/^/paged:/' '" + kQhelp + "' show --no-pager tools.HLX Limits");
   screen = ScreenWith("exit=");
   EXPECT_EQ(screen.find("paged:"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\xE2\x99\x80Limits"), std::string::npos) << screen;
-  Tmux({"kill-server"});
 
   // A pager that cannot be run is told of, since the text went nowhere.
   Start("PAGER=no-such-pager-anywhere '" + kQhelp + "' show tools.HLX Limits");
