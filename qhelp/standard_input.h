@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/forwarding_platform.h"
 #include "platform/held_file.h"
