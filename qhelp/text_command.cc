@@ -93,18 +93,19 @@ void Decode(Batch& batch) {
   batch.text.clear();
   batch.damage.clear();
   const RecordBlock& records = batch.records;
-  Line line;
+  uint8_t line[kMaxRecordText];
+  LineDamage damage;
+  std::string problem;
   size_t at = 0;
   for (size_t i = 0; i < records.count; ++i) {
     const uint8_t* record = records.bytes.data() + at;
-    DecodeLineRecord(record, &line);
-    if (!line.sound()) {
+    const size_t n = DecodeLineRecord(record, line, &damage, &problem);
+    if (damage != LineDamage::kNone) {
       batch.damage.push_back("byte " + std::to_string(records.position + at) + ": line record " +
-                             std::to_string(records.number + 1 + i) + ": " + line.problem +
+                             std::to_string(records.number + 1 + i) + ": " + problem +
                              "; written as qunbuild writes it");
     }
-    AppendLineAsText(batch.text, reinterpret_cast<const uint8_t*>(line.bytes.data()),
-                     line.bytes.size());
+    AppendLineAsText(batch.text, line, n);
     batch.text += '\n';
     at += 1 + record[0];
   }

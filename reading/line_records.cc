@@ -30,22 +30,30 @@ LineDamage DamageOf(RecordDamage damage) {
 
 }  // namespace
 
-void DecodeLineRecord(const uint8_t* record, Line* line) {
+static_assert(kMaxRecordText == kMaxText);
+
+size_t DecodeLineRecord(const uint8_t* record, uint8_t* text, LineDamage* damage,
+                        std::string* problem) {
   const size_t L = record[0];
-  uint8_t text[kMaxText];
   const size_t n = UnpackLine(record + 1, L, text);
-  line->bytes.assign(reinterpret_cast<const char*>(text), n);
   // A record is sound exactly when it is the packer's record for the line
   // it gives; only one that is not needs the slower look at what is wrong.
   uint8_t again[kMaxRecord];
   if (n <= kMaxLine && PackLine(text, n, again) == L && std::memcmp(again, record + 1, L) == 0) {
-    line->damage = LineDamage::kNone;
-    line->problem.clear();
-    return;
+    *damage = LineDamage::kNone;
+    problem->clear();
+    return n;
   }
   const RecordCheck check = CheckRecord(record + 1, L);
-  line->damage = DamageOf(check.damage);
-  line->problem = line->sound() ? "" : DescribeDamage(check, L);
+  *damage = DamageOf(check.damage);
+  *problem = *damage == LineDamage::kNone ? "" : DescribeDamage(check, L);
+  return n;
+}
+
+void DecodeLineRecord(const uint8_t* record, Line* line) {
+  uint8_t text[kMaxRecordText];
+  const size_t n = DecodeLineRecord(record, text, &line->damage, &line->problem);
+  line->bytes.assign(reinterpret_cast<const char*>(text), n);
 }
 
 struct LineRecordReader::State {

@@ -57,9 +57,18 @@ struct CutRecord {
   size_t present = 0;     // of those, the bytes that are there
 };
 
-// Decodes one line record (its length byte, then its bytes) into line's
-// bytes, damage and problem, as HelpFile's reads do; its position, section
-// and number stay as they are. Safe to call from several threads at once.
+// The most characters that a line record gives.
+inline constexpr size_t kMaxRecordText = 255;
+
+// Decodes one line record (its length byte, then its bytes) into text,
+// which holds at least kMaxRecordText bytes, as HelpFile's reads do, and
+// returns the line's length. *damage tells what is wrong with the record;
+// *problem says it in words (empty when it is sound). Safe to call from
+// several threads at once.
+size_t DecodeLineRecord(const uint8_t* record, uint8_t* text, LineDamage* damage,
+                        std::string* problem);
+// The same into line's bytes, damage and problem; its position, section
+// and number stay as they are.
 void DecodeLineRecord(const uint8_t* record, Line* line);
 
 class LineRecordReader {
