@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
 #include "qhelp/help_file_in_memory.h"
 #include "qhelp/help_file_on.h"
+#include "tests/compiled_help.h"
 
 namespace qh {
 namespace {
@@ -40,13 +40,6 @@ const std::string kSource =
     "\fIndex\r\n"
     "every chapter: Intro Second Third\r\n";
 
-std::string Compiled(const std::string& source) {
-  MemoryPlatform memory;
-  memory.SetFile("s.txt", source);
-  EXPECT_EQ(RunQbuild({"s.txt"}, memory), 0);
-  return memory.FileBytes("s.HLX");
-}
-
 struct Session {
   std::unique_ptr<HelpFile> file, keys;
   std::unique_ptr<Browser> browser;
@@ -55,7 +48,7 @@ struct Session {
     OpenError error;
     file = OpenHelpFileInMemory(bytes, &error);
     EXPECT_NE(file, nullptr) << error.message;
-    keys = OpenHelpFileInMemory(Compiled("\fKeys\r\nq quits\r\n"), &error);
+    keys = OpenHelpFileInMemory(CompiledHelp("\fKeys\r\nq quits\r\n"), &error);
     browser = std::make_unique<Browser>(*file, "s.HLX", keys.get(), width, height);
   }
 
@@ -73,7 +66,7 @@ const char kReminder[] = "q quit  / search  i chapters  c go to  T\n";
 
 class BrowserTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { bytes_ = new std::string(Compiled(kSource)); }
+  static void SetUpTestSuite() { bytes_ = new std::string(CompiledHelp(kSource)); }
   static void TearDownTestSuite() { delete bytes_; }
   static std::string* bytes_;
 };
@@ -426,7 +419,7 @@ TEST_F(BrowserTest, WheelScrolls) {
 // A record whose first nibble names no table, and a chapter that the end
 // of the file cuts short.
 TEST(BrowserDamageTest, DamagedLinesAreMarkedWithTheirProblem) {
-  std::string bytes = Compiled("\fOne\r\nfine\r\nbroken here\r\nfine again\r\n\fTwo\r\nlast\r\nlost\r\n");
+  std::string bytes = CompiledHelp("\fOne\r\nfine\r\nbroken here\r\nfine again\r\n\fTwo\r\nlast\r\nlost\r\n");
   // The records of chapter 1: "\fOne", "fine", "broken here", ...
   size_t at = 27 * 3;
   for (int k = 0; k < 2; ++k) at += 1 + static_cast<uint8_t>(bytes[at]);
@@ -441,7 +434,7 @@ TEST(BrowserDamageTest, DamagedLinesAreMarkedWithTheirProblem) {
   EXPECT_EQ(s.Styles(7), std::string(60, 'A'));
   // Cut the file inside the record of "lost line": that line is marked,
   // and the chapter holds what is left.
-  const std::string whole = Compiled("\fOne\r\nx\r\n\fTwo\r\nlast\r\nlost line\r\n");
+  const std::string whole = CompiledHelp("\fOne\r\nx\r\n\fTwo\r\nlast\r\nlost line\r\n");
   size_t last = 81;
   while (last + 1 + static_cast<uint8_t>(whole[last]) < whole.size())
     last += 1 + static_cast<uint8_t>(whole[last]);
@@ -460,7 +453,7 @@ TEST(BrowserDamageTest, ReadFailureIsReported) {
   for (int i = 0; i < 3000; ++i) source += "a line of the big chapter, number " + std::to_string(i) + "\r\n";
   source += "\fSmall\r\nthe end\r\n";
   MemoryPlatform memory;
-  memory.SetFile("s.HLX", Compiled(source));
+  memory.SetFile("s.HLX", CompiledHelp(source));
   FaultPlatform faults(memory);
   OpenError error;
   auto file = OpenHelpFileOn(faults, "s.HLX", &error);

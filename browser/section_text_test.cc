@@ -6,19 +6,12 @@
 #include <string>
 
 #include "browser/browser_event.h"
-#include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
 #include "qhelp/help_file_in_memory.h"
+#include "tests/compiled_help.h"
 
 namespace qh {
 namespace {
-
-std::string Compiled(const std::string& source) {
-  MemoryPlatform memory;
-  memory.SetFile("s.txt", source);
-  EXPECT_EQ(RunQbuild({"s.txt"}, memory), 0);
-  return memory.FileBytes("s.HLX");
-}
 
 std::string Source(int lines) {
   std::string source = "one\r\ntwo\r\n\fBig\r\n";
@@ -35,7 +28,7 @@ std::unique_ptr<HelpFile> Open(const std::string& bytes) {
 
 // Only a window of lines is held, wherever the screen is.
 TEST(SectionTextTest, HoldsAWindowAroundWhatIsShown) {
-  auto file = Open(Compiled(Source(3000)));
+  auto file = Open(CompiledHelp(Source(3000)));
   SectionText text;
   ASSERT_EQ(text.Open(*file, 1), 0);
   EXPECT_EQ(text.count(), 3000u);
@@ -54,7 +47,7 @@ TEST(SectionTextTest, HoldsAWindowAroundWhatIsShown) {
 }
 
 TEST(SectionTextTest, CountsTheLinesBeforeTheFirstChapter) {
-  auto file = Open(Compiled(Source(5)));
+  auto file = Open(CompiledHelp(Source(5)));
   SectionText text;
   ASSERT_EQ(text.Open(*file, 0), 0);
   EXPECT_EQ(text.count(), 2u);
@@ -66,7 +59,7 @@ TEST(SectionTextTest, CountsTheLinesBeforeTheFirstChapter) {
 // A chapter that the end of the file cuts short shrinks to what is there
 // once the screen reaches the cut, wherever it came from.
 TEST(SectionTextTest, ChapterCutShortByTheEndOfTheFile) {
-  const std::string whole = Compiled(Source(3000));
+  const std::string whole = CompiledHelp(Source(3000));
   for (size_t keep : {size_t{2000}, size_t{600}, size_t{10}}) {
     // The records up to line `keep` of the chapter, then half a record.
     size_t at = 27 * 2;

@@ -5,7 +5,7 @@
 # cmake --install --prefix may put them anywhere.
 include(CMakePackageConfigHelpers)
 
-set(QH_LIBRARY_TARGETS reading compiler_core decompiler shared bufio platform)
+set(QH_LIBRARY_TARGETS reading compiler_core decompiler shared bufio platform support)
 foreach(target ${QH_LIBRARY_TARGETS})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME qhelp_${target})
 endforeach()
@@ -18,7 +18,8 @@ target_include_directories(reading INTERFACE
 install(TARGETS ${QH_LIBRARY_TARGETS} EXPORT qhelpTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY reading/include/qhelp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES platform/platform.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qhelp/platform)
+install(FILES platform/platform.h platform/error_codes.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qhelp/platform)
 
 set(QH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qhelp)
 install(EXPORT qhelpTargets NAMESPACE qhelp:: DESTINATION ${QH_CMAKE_DIR})

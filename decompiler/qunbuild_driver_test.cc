@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
 #include "platform/record_file.h"
 #include "shared/index_entry.h"
 #include "tests/buffile_model.h"
+#include "tests/compiled_help.h"
 
 namespace qh {
 namespace {
@@ -26,13 +26,6 @@ std::string Header(int32_t offset) {
 }
 
 // A compiled help file made by qbuild from source.
-std::string Compiled(const std::string& source) {
-  MemoryPlatform memory;
-  memory.SetFile("s.txt", source);
-  EXPECT_EQ(RunQbuild({"s.txt"}, memory), 0);
-  return memory.FileBytes("s.HLX");
-}
-
 std::string ManyLines(int n) {
   std::string s;
   for (int i = 0; i < n; ++i) {
@@ -45,7 +38,7 @@ std::string ManyLines(int n) {
 TEST(QunbuildDriverTest, GivesTheSourceBack) {
   const std::string source = ManyLines(500);
   MemoryPlatform memory;
-  memory.SetFile("s.HLX", Compiled(source));
+  memory.SetFile("s.HLX", CompiledHelp(source));
   ASSERT_EQ(RunQunbuild({"s.HLX"}, memory), 0);
   EXPECT_EQ(memory.FileBytes("s.HLP"), source);
   EXPECT_EQ(memory.console(), kBanner);
@@ -92,7 +85,7 @@ TEST(QunbuildDriverTest, HeaderOffsetDecidesWhereRecordsStart) {
 // the middle of the records and at their end.
 TEST(QunbuildDriverTest, EachFailureEndsWithItsMessageAndLeavesWhatWasFlushed) {
   const std::string source = ManyLines(4000);
-  const std::string compiled = Compiled(source);
+  const std::string compiled = CompiledHelp(source);
   const size_t block = RecordFile::kReadAhead;
   ASSERT_GT(compiled.size(), 3 * block);
   const std::vector<std::string> lines = test::LinesOfText(source);
@@ -170,14 +163,14 @@ TEST(QunbuildDriverTest, EachFailureEndsWithItsMessageAndLeavesWhatWasFlushed) {
 TEST(QunbuildDriverTest, FailingFinalFlushIsReported) {
   MemoryPlatform memory;
   FaultPlatform faults(memory);
-  memory.SetFile("in", Compiled("one line\r\n"));
+  memory.SetFile("in", CompiledHelp("one line\r\n"));
   faults.AddFault({FakeOp::kWrite, 1, false, 28, -1, "out"});
   EXPECT_EQ(RunQunbuild({"in", "out"}, faults), 1);
   EXPECT_EQ(memory.console(), std::string(kBanner) + "Error writing to output file.\r\n");
 }
 
 TEST(QunbuildDriverTest, OutputThatIsTheInputIsRefused) {
-  const std::string compiled = Compiled("text\r\n");
+  const std::string compiled = CompiledHelp("text\r\n");
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -201,7 +194,7 @@ TEST(QunbuildDriverTest, OutputThatIsTheInputIsRefused) {
 
 TEST(QunbuildDriverTest, ReadOnlyInputDecompiles) {
   MemoryPlatform memory;
-  memory.SetFile("ro.HLX", Compiled("text\r\n"));
+  memory.SetFile("ro.HLX", CompiledHelp("text\r\n"));
   memory.SetReadOnly("ro.HLX");
   EXPECT_EQ(RunQunbuild({"ro.HLX"}, memory), 0);
   EXPECT_EQ(memory.FileBytes("ro.HLP"), "text\r\n");

@@ -1,15 +1,16 @@
 #include "exporter/site_export.h"
 
 #include <cerrno>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "exporter/ordered_workers.h"
 #include "exporter/site_format.h"
 #include "qhelp/excerpt.h"
 #include "qhelp/links.h"
+#include "support/ordered_pool.h"
 
 namespace qh {
 namespace {
@@ -148,23 +149,31 @@ class Exporter {
         if (files.back()->chapters().size() != n) return ReadFailed(EIO);
       }
     }
-    OrderedWorkers<ChapterJob> workers(threads, [this, &formats, &files](ChapterJob& job, size_t w) {
-      if (!job.read) job.read_error = Read(*files[w], job);
-      if (job.read_error == 0) Render(job, *formats[w]);
-    });
+    std::deque<std::unique_ptr<ChapterJob>> jobs;  // given to the workers, oldest first
+    OrderedPool workers(threads);
+    auto put_oldest = [&] {
+      workers.TakeOldest();
+      const std::unique_ptr<ChapterJob> job = std::move(jobs.front());
+      jobs.pop_front();
+      return Put(*job, single);
+    };
     for (size_t k = 1; k <= n; ++k) {
-      auto job = std::make_unique<ChapterJob>();
+      jobs.push_back(std::make_unique<ChapterJob>());
+      ChapterJob* job = jobs.back().get();
       job->number = k;
       if (files.empty()) {
         job->read = true;
         if (int code = Read(file_, *job)) return ReadFailed(code);
       }
-      workers.Submit(std::move(job));
+      workers.Submit([this, job, &formats, &files](size_t w) {
+        if (!job->read) job->read_error = Read(*files[w], *job);
+        if (job->read_error == 0) Render(*job, *formats[w]);
+      });
       while (workers.pending() >= 4 * threads)
-        if (!Put(*workers.TakeFront(), single)) return false;
+        if (!put_oldest()) return false;
     }
     while (workers.pending() > 0)
-      if (!Put(*workers.TakeFront(), single)) return false;
+      if (!put_oldest()) return false;
     return true;
   }
 

@@ -7,25 +7,25 @@ namespace qh {
 int FaultPlatform::Lookup(const char* name, EntryKind* kind) {
   Log(FakeOp::kLookup, name, "");
   if (const Fault* f = Match(FakeOp::kLookup, name)) return Fired(f->code);
-  return beneath_.Lookup(name, kind);
+  return beneath().Lookup(name, kind);
 }
 
 int FaultPlatform::ListFolder(const char* name, std::vector<std::string>* names) {
   Log(FakeOp::kListFolder, name, "");
   if (const Fault* f = Match(FakeOp::kListFolder, name)) return Fired(f->code);
-  return beneath_.ListFolder(name, names);
+  return beneath().ListFolder(name, names);
 }
 
 int FaultPlatform::MakeFolder(const char* name) {
   Log(FakeOp::kMakeFolder, name, "");
   if (const Fault* f = Match(FakeOp::kMakeFolder, name)) return Fired(f->code);
-  return beneath_.MakeFolder(name);
+  return beneath().MakeFolder(name);
 }
 
 int FaultPlatform::CreateNew(const char* name, Handle* handle) {
   Log(FakeOp::kCreate, name, "new");
   if (const Fault* f = Match(FakeOp::kCreate, name)) return Fired(f->code);
-  const int status = beneath_.CreateNew(name, handle);
+  const int status = beneath().CreateNew(name, handle);
   if (status == 0) Name(*handle, name);
   return status;
 }
@@ -33,25 +33,25 @@ int FaultPlatform::CreateNew(const char* name, Handle* handle) {
 int FaultPlatform::Rename(const char* from, const char* to) {
   Log(FakeOp::kRename, from, to);
   if (const Fault* f = Match(FakeOp::kRename, from)) return Fired(f->code);
-  return beneath_.Rename(from, to);
+  return beneath().Rename(from, to);
 }
 
 int FaultPlatform::RenameNew(const char* from, const char* to) {
   Log(FakeOp::kRename, from, std::string(to) + " new");
   if (const Fault* f = Match(FakeOp::kRename, from)) return Fired(f->code);
-  return beneath_.RenameNew(from, to);
+  return beneath().RenameNew(from, to);
 }
 
 int FaultPlatform::Exchange(const char* a, const char* b) {
   Log(FakeOp::kExchange, a, b);
   if (const Fault* f = Match(FakeOp::kExchange, a)) return Fired(f->code);
-  return beneath_.Exchange(a, b);
+  return beneath().Exchange(a, b);
 }
 
 int FaultPlatform::RemoveTree(const char* name) {
   Log(FakeOp::kRemoveTree, name, "");
   if (const Fault* f = Match(FakeOp::kRemoveTree, name)) return Fired(f->code);
-  return beneath_.RemoveTree(name);
+  return beneath().RemoveTree(name);
 }
 
 }  // namespace qh

@@ -274,7 +274,7 @@ std::string FaultPlatform::NameOf(Handle handle) const {
 int FaultPlatform::Open(const char* name, int access, Handle* handle) {
   Log(FakeOp::kOpen, name, std::to_string(access));
   if (const Fault* f = Match(FakeOp::kOpen, name)) return Fired(f->code);
-  int status = beneath_.Open(name, access, handle);
+  int status = beneath().Open(name, access, handle);
   if (status == 0) Name(*handle, name);
   return status;
 }
@@ -282,7 +282,7 @@ int FaultPlatform::Open(const char* name, int access, Handle* handle) {
 int FaultPlatform::Create(const char* name, Handle* handle) {
   Log(FakeOp::kCreate, name, "");
   if (const Fault* f = Match(FakeOp::kCreate, name)) return Fired(f->code);
-  int status = beneath_.Create(name, handle);
+  int status = beneath().Create(name, handle);
   if (status == 0) Name(*handle, name);
   return status;
 }
@@ -294,12 +294,12 @@ int FaultPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
     *got = 0;
     if (f->short_to < 0) return Fired(f->code);
     const size_t k = std::min(static_cast<size_t>(f->short_to), n);
-    const int status = beneath_.Read(handle, buffer, k, got);
+    const int status = beneath().Read(handle, buffer, k, got);
     if (status != 0 || f->code == 0) return Fired(status);
     *got = 0;  // the bytes came, but the read fails as a whole
     return Fired(f->code);
   }
-  return beneath_.Read(handle, buffer, n, got);
+  return beneath().Read(handle, buffer, n, got);
 }
 
 int FaultPlatform::Write(Handle handle, const void* buffer, size_t n,
@@ -312,9 +312,9 @@ int FaultPlatform::Write(Handle handle, const void* buffer, size_t n,
       return Fired(f->code);
     }
     const size_t k = std::min(static_cast<size_t>(f->short_to), n);
-    return Fired(beneath_.Write(handle, buffer, k, written));
+    return Fired(beneath().Write(handle, buffer, k, written));
   }
-  return beneath_.Write(handle, buffer, n, written);
+  return beneath().Write(handle, buffer, n, written);
 }
 
 int FaultPlatform::Seek(Handle handle, int32_t offset, int origin,
@@ -323,7 +323,7 @@ int FaultPlatform::Seek(Handle handle, int32_t offset, int origin,
   Log(FakeOp::kSeek, name,
       std::to_string(offset) + " " + std::to_string(origin));
   if (const Fault* f = Match(FakeOp::kSeek, name)) return Fired(f->code);
-  return beneath_.Seek(handle, offset, origin, position);
+  return beneath().Seek(handle, offset, origin, position);
 }
 
 int FaultPlatform::Close(Handle handle) {
@@ -331,16 +331,16 @@ int FaultPlatform::Close(Handle handle) {
   Log(FakeOp::kClose, name, "");
   Name(handle, nullptr);
   if (const Fault* f = Match(FakeOp::kClose, name)) {
-    beneath_.Close(handle);  // a failing close still releases the handle
+    beneath().Close(handle);  // a failing close still releases the handle
     return Fired(f->code);
   }
-  return beneath_.Close(handle);
+  return beneath().Close(handle);
 }
 
 int FaultPlatform::Delete(const char* name) {
   Log(FakeOp::kDelete, name, "");
   if (const Fault* f = Match(FakeOp::kDelete, name)) return Fired(f->code);
-  return beneath_.Delete(name);
+  return beneath().Delete(name);
 }
 
 }  // namespace qh

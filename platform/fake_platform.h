@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forwarding_platform.h"
 #include "platform/platform.h"
 
 namespace qh {
@@ -102,9 +103,9 @@ struct Fault {
   std::string file;        // only calls on this file name ("" = any file)
 };
 
-class FaultPlatform : public Platform {
+class FaultPlatform : public ForwardingPlatform {
  public:
-  explicit FaultPlatform(Platform& beneath) : beneath_(beneath) {}
+  explicit FaultPlatform(Platform& beneath) : ForwardingPlatform(beneath) {}
 
   void AddFault(const Fault& fault) { faults_.push_back({fault, 0}); }
   // Called once, when the first fault fires, after what the failing call
@@ -126,7 +127,7 @@ class FaultPlatform : public Platform {
   int Close(Handle handle) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override {
-    return !blind_to_links_ && beneath_.SameFileAsHandle(handle, name);
+    return !blind_to_links_ && beneath().SameFileAsHandle(handle, name);
   }
   int Lookup(const char* name, EntryKind* kind) override;
   int ListFolder(const char* name, std::vector<std::string>* names) override;
@@ -141,11 +142,6 @@ class FaultPlatform : public Platform {
   // two names of one file apart, for making the files that a program which
   // never asks leaves behind.
   void BlindToLinks() { blind_to_links_ = true; }
-  void ConsoleWrite(std::string_view bytes) override {
-    beneath_.ConsoleWrite(bytes);
-  }
-  void ConsoleFlush() override { beneath_.ConsoleFlush(); }
-  bool ConsoleIsTerminal() override { return beneath_.ConsoleIsTerminal(); }
 
  private:
   struct Armed {
@@ -162,7 +158,6 @@ class FaultPlatform : public Platform {
   // Records the name of an opened handle (null: the handle is closed).
   void Name(Handle handle, const char* name);
 
-  Platform& beneath_;
   mutable std::mutex mutex_;  // guards what follows
   std::vector<Armed> faults_;
   std::vector<std::string> log_;

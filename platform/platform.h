@@ -34,6 +34,8 @@ inline constexpr int kSeekEnd = 2;
 // What a name stands for, a symbolic link at its end not followed.
 enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
 
+// A call added here is added to ForwardingPlatform (forwarding_platform.h)
+// as well, so that the platforms which stand in front of another pass it on.
 class Platform {
  public:
   virtual ~Platform() = default;

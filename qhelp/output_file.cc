@@ -13,8 +13,15 @@ constexpr int kTempTries = 100;
 }  // namespace
 
 OutputRefusal CheckOutput(Platform& os, const std::string& output, Handle input, bool replace) {
+  return CheckOutput(
+      os, output, [&os, input](const std::string& name) { return os.SameFileAsHandle(input, name.c_str()); },
+      replace);
+}
+
+OutputRefusal CheckOutput(Platform& os, const std::string& output,
+                          const std::function<bool(const std::string&)>& is_input, bool replace) {
   if (output == kStandardStream) return OutputRefusal::kNone;
-  if (os.SameFileAsHandle(input, output.c_str())) return OutputRefusal::kIsInput;
+  if (is_input(output)) return OutputRefusal::kIsInput;
   EntryKind kind = EntryKind::kNone;
   // A name that cannot be looked at cannot be written either: the create
   // of the temporary file beside it says why.

@@ -5,6 +5,7 @@
 #ifndef QH_QHELP_OUTPUT_FILE_H_
 #define QH_QHELP_OUTPUT_FILE_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,9 +34,12 @@ std::string RefusalText(OutputRefusal refusal);
 // "; not written" for a file.
 std::string WriteFailureText(int code, bool is_stdout);
 
-// What stands against writing output (may be "-") for the input that
-// the handle has open (standard input among them), replacing an existing
-// file only when replace is set.
+// What stands against writing output (may be "-") for an input, replacing
+// an existing file only when replace is set; is_input tells whether a name
+// names the input (standard input among them).
+OutputRefusal CheckOutput(Platform& os, const std::string& output,
+                          const std::function<bool(const std::string&)>& is_input, bool replace);
+// The same for the input that the handle has open.
 OutputRefusal CheckOutput(Platform& os, const std::string& output, Handle input, bool replace);
 
 class OutputFile {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
 #include "qhelp/qhelp_driver.h"
+#include "tests/compiled_help.h"
 
 namespace qh {
 
@@ -19,14 +19,6 @@ namespace qh {
 inline constexpr char kSampleSource[] =
     "pre\r\n\fOne first\r\nline a\r\n\fTwo\r\nline b\r\nline c\r\n"
     "\f-dash\r\n\f\xC4" "box\r\nin the box\r\n\fTwo again\r\n";
-
-// The compiled help file that qbuild writes for source.
-inline std::string CompiledHelp(const std::string& source) {
-  MemoryPlatform scratch;
-  scratch.SetFile("s.txt", source);
-  EXPECT_EQ(RunQbuild({"s.txt"}, scratch), 0);
-  return scratch.FileBytes("s.HLX");
-}
 
 struct Outcome {
   int code;

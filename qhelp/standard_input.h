@@ -7,11 +7,11 @@
 #define QH_QHELP_STANDARD_INPUT_H_
 
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "platform/forwarding_platform.h"
+#include "platform/held_file.h"
 #include "platform/platform.h"
 
 namespace qh {
@@ -24,45 +24,21 @@ inline constexpr char kStandardInputName[] = "-";
 // other name and call goes to the platform beneath unchanged. Standard
 // input held in memory may be open several times at once, each open with
 // a position of its own, and read from several threads.
-class StandardInputPlatform : public Platform {
+class StandardInputPlatform : public ForwardingPlatform {
  public:
   StandardInputPlatform(Platform& beneath, std::string system_name = "/dev/stdin")
-      : beneath_(beneath), system_name_(std::move(system_name)) {}
+      : ForwardingPlatform(beneath), system_name_(std::move(system_name)) {}
   ~StandardInputPlatform() override;
   StandardInputPlatform(const StandardInputPlatform&) = delete;
   StandardInputPlatform& operator=(const StandardInputPlatform&) = delete;
 
   int Open(const char* name, int access, Handle* handle) override;
-  int Create(const char* name, Handle* handle) override {
-    return beneath_.Create(name, handle);
-  }
   int Read(Handle handle, void* buffer, size_t n, size_t* got) override;
-  int Write(Handle handle, const void* buffer, size_t n, size_t* written) override {
-    return beneath_.Write(handle, buffer, n, written);
-  }
   int Seek(Handle handle, int32_t offset, int origin, uint32_t* position) override;
   int Close(Handle handle) override;
-  int Delete(const char* name) override { return beneath_.Delete(name); }
   bool SameFileAsHandle(Handle handle, const char* name) override {
-    return !IsHeld(handle) && beneath_.SameFileAsHandle(handle, name);
+    return !IsHeld(handle) && beneath().SameFileAsHandle(handle, name);
   }
-  int Lookup(const char* name, EntryKind* kind) override { return beneath_.Lookup(name, kind); }
-  int ListFolder(const char* name, std::vector<std::string>* names) override {
-    return beneath_.ListFolder(name, names);
-  }
-  int MakeFolder(const char* name) override { return beneath_.MakeFolder(name); }
-  int CreateNew(const char* name, Handle* handle) override {
-    return beneath_.CreateNew(name, handle);
-  }
-  int Rename(const char* from, const char* to) override { return beneath_.Rename(from, to); }
-  int RenameNew(const char* from, const char* to) override {
-    return beneath_.RenameNew(from, to);
-  }
-  int Exchange(const char* a, const char* b) override { return beneath_.Exchange(a, b); }
-  int RemoveTree(const char* name) override { return beneath_.RemoveTree(name); }
-  void ConsoleWrite(std::string_view bytes) override { beneath_.ConsoleWrite(bytes); }
-  void ConsoleFlush() override { beneath_.ConsoleFlush(); }
-  bool ConsoleIsTerminal() override { return beneath_.ConsoleIsTerminal(); }
 
  private:
   bool IsHeld(Handle handle);
@@ -73,15 +49,12 @@ class StandardInputPlatform : public Platform {
   // Reads standard input whole through the open handle into held_.
   int Hold(Handle input);
 
-  Platform& beneath_;
   std::string system_name_;
   std::mutex mutex_;
   bool held_ready_ = false;  // standard input is in held_
-  std::string held_;
   // Each open of the held input is a handle of standard input opened
-  // beneath and never read, so that no other file gets its number; with
-  // the position of that open.
-  std::map<Handle, uint64_t> held_opens_;
+  // beneath and never read, so that no other file gets its number.
+  HeldFile held_;
 };
 
 // How a file name shows in messages and results: "(standard input)" for

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pass_through_check.h"
 #include "qhelp/qhelp_test_support.h"
 
 namespace qh {
@@ -108,6 +109,13 @@ TEST(StandardInputPlatformTest, OpensOfAPipeAreApart) {
   EXPECT_EQ(files.Close(b), 0);
   EXPECT_EQ(memory.open_handles(), 0u);
   EXPECT_EQ(files.Open("-", kAccessWrite, &a), EACCES);
+}
+
+// Every other name and handle, and the console, are the platform beneath's.
+TEST(StandardInputPlatformTest, PassesOnWhatIsNotStandardInput) {
+  NotingPlatform beneath;
+  StandardInputPlatform files(beneath);
+  EXPECT_EQ(CallsNotPassedOn(files, beneath), "");
 }
 
 TEST(ShownNameTest, NamesAreMadeSafeForATerminal) {

@@ -36,6 +36,11 @@ class HelpFileReader {
   // how many came (fewer only at the end of the file). The next Read goes
   // on behind them. 0 or an error code.
   int ReadAt(uint32_t position, void* buffer, size_t n, size_t* got);
+  // As ReadAt, but without a move when the system's file pointer stands
+  // at position already (after a Seek, ReadAt or ReadFrom that ended
+  // there; a Read leaves it where its read-ahead ends): pieces read one
+  // after another ask for no move between them.
+  int ReadFrom(uint32_t position, void* buffer, size_t n, size_t* got);
   // The position of the next byte to read.
   uint64_t position() const { return position_; }
   // The open file's handle, to tell it from other files.
@@ -52,12 +57,16 @@ class HelpFileReader {
   RecordFile file_;
   uint32_t size_ = 0;
   uint64_t position_ = 0;
+  bool pointer_at_position_ = false;  // the system's file pointer is at position_
 };
 
 // The problem with the header entry's Offset in a file of size bytes, or
 // "" when it can be the size of an index: 27 times the number of entries,
 // below 65536, not past the end of the file.
 std::string HeaderOffsetProblem(int32_t offset, uint32_t size);
+// The problem with a file of size bytes that is shorter than its header
+// entry.
+std::string TooShortProblem(uint32_t size);
 
 struct HelpIndex {
   IndexEntry header;
@@ -69,6 +78,10 @@ enum class IndexState {
   kTooShort,     // shorter than the header entry
   kBadOffset,    // see HeaderOffsetProblem; only the header was read
 };
+
+// Reads the header entry alone. 0 or an error code; *state kSound when
+// the header's Offset can be the size of an index.
+int ReadHeaderEntry(HelpFileReader& file, IndexEntry* header, IndexState* state);
 
 // Reads the header entry and the chapter entries. 0 or an error code.
 int ReadHelpIndex(HelpFileReader& file, HelpIndex* index, IndexState* state);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bufio/short_string.h"
 #include "platform/platform.h"
 #include "qhelp/help_file.h"
 #include "reading/help_file.h"
@@ -43,10 +42,6 @@ class HelpFileImpl {
 // Opens a compiled help file through os.
 std::unique_ptr<HelpFile> OpenHelpFile(Platform& os, const std::string& path,
                                        OpenError* error);
-
-// Decodes one record (its length byte and bytes) into line's bytes, damage
-// and problem.
-void DecodeRecord(const ShortString& record, Line* line);
 
 }  // namespace qh
 

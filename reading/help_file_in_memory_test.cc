@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
 #include "reading/help_file_impl.h"
+#include "tests/compiled_help.h"
 
 namespace qh {
 namespace {
-
-std::string Compiled(const std::string& source) {
-  MemoryPlatform memory;
-  memory.SetFile("s.txt", source);
-  EXPECT_EQ(RunQbuild({"s.txt"}, memory), 0);
-  return memory.FileBytes("s.HLX");
-}
 
 // Every line of every section, damage marked with '!'.
 std::vector<std::string> AllSections(HelpFile& file) {
@@ -33,7 +26,7 @@ std::vector<std::string> AllSections(HelpFile& file) {
 }
 
 TEST(HelpFileInMemoryTest, ReadsAsTheSameFileOnAPlatform) {
-  std::string bytes = Compiled("pre\r\n\fOne first\r\nline a\r\n\fTwo\r\nline b\r\n");
+  std::string bytes = CompiledHelp("pre\r\n\fOne first\r\nline a\r\n\fTwo\r\nline b\r\n");
   bytes.back() = '\x0F';  // damage the last record
   MemoryPlatform memory;
   memory.SetFile("f.HLX", bytes);

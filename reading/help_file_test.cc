@@ -5,22 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
 #include "reading/help_file_impl.h"
+#include "tests/compiled_help.h"
 
 namespace qh {
 namespace {
 
 // Records from 81: "pre", "\fOne first", "line a", "\fTwo", "line b", "line c".
 const char kSource[] = "pre\r\n\fOne first\r\nline a\r\n\fTwo\r\nline b\r\nline c\r\n";
-
-std::string Compiled(const std::string& source) {
-  MemoryPlatform memory;
-  memory.SetFile("s.txt", source);
-  EXPECT_EQ(RunQbuild({"s.txt"}, memory), 0);
-  return memory.FileBytes("s.HLX");
-}
 
 // Where the last line record of a sound file starts.
 size_t LastRecord(const std::string& bytes) {
@@ -54,7 +47,7 @@ std::vector<std::string> Section(HelpFile& file, size_t section, size_t first = 
 using Lines = std::vector<std::string>;
 
 TEST(HelpFileTest, ReadsTheIndexAndEachSection) {
-  Opened f(Compiled(kSource));
+  Opened f(CompiledHelp(kSource));
   ASSERT_NE(f.file, nullptr) << f.error.message;
   HelpFile& file = *f.file;
   EXPECT_TRUE(file.tagged());
@@ -76,7 +69,7 @@ TEST(HelpFileTest, ReadsTheIndexAndEachSection) {
 }
 
 TEST(HelpFileTest, ReadAllLabelsEachLineWithItsSection) {
-  Opened f(Compiled(kSource));
+  Opened f(CompiledHelp(kSource));
   ASSERT_NE(f.file, nullptr);
   std::vector<std::pair<size_t, size_t>> places;
   EXPECT_EQ(f.file->ReadAll([&](const Line& line) {
@@ -88,7 +81,7 @@ TEST(HelpFileTest, ReadAllLabelsEachLineWithItsSection) {
 }
 
 TEST(HelpFileTest, FileWithoutChaptersIsOneSection) {
-  Opened f(Compiled("a\r\nb\r\n"));
+  Opened f(CompiledHelp("a\r\nb\r\n"));
   ASSERT_NE(f.file, nullptr);
   SectionEnd end;
   EXPECT_EQ(Section(*f.file, 0, 0, &end), Lines({"a", "b"}));
@@ -96,7 +89,7 @@ TEST(HelpFileTest, FileWithoutChaptersIsOneSection) {
 }
 
 TEST(HelpFileTest, DamageIsReportedPerLine) {
-  std::string bytes = Compiled(kSource);
+  std::string bytes = CompiledHelp(kSource);
   // The last record, "line c", gets table number 13.
   const size_t last = LastRecord(bytes);
   bytes[last + 1] = static_cast<char>((bytes[last + 1] & 0xF0) | 13);
@@ -115,7 +108,7 @@ TEST(HelpFileTest, DamageIsReportedPerLine) {
 }
 
 TEST(HelpFileTest, ChapterCutByTheEndOfTheFile) {
-  const std::string whole = Compiled(kSource);
+  const std::string whole = CompiledHelp(kSource);
   {
     Opened f(whole.substr(0, whole.size() - 2));  // inside "line c"
     ASSERT_NE(f.file, nullptr);
@@ -139,7 +132,7 @@ TEST(HelpFileTest, OpenTellsWhyItCannot) {
     EXPECT_EQ(f.error.kind, OpenError::Kind::kTooShort);
   }
   {
-    std::string bytes = Compiled(kSource);
+    std::string bytes = CompiledHelp(kSource);
     bytes[21] = static_cast<char>(0xFF);  // Offset 0x...FF: not 27 x entries
     Opened f(bytes);
     EXPECT_EQ(f.file, nullptr);
@@ -154,7 +147,7 @@ TEST(HelpFileTest, OpenTellsWhyItCannot) {
 
 TEST(HelpFileTest, ReadFailureIsReturned) {
   MemoryPlatform memory;
-  memory.SetFile("f.HLX", Compiled(kSource));
+  memory.SetFile("f.HLX", CompiledHelp(kSource));
   FaultPlatform faults(memory);
   OpenError error;
   auto file = OpenHelpFile(faults, "f.HLX", &error);
@@ -176,7 +169,7 @@ TEST(HelpFileTest, ReadsOnlyWhatACallNeeds) {
     for (int i = 0; i < 50; ++i) source += "line " + std::to_string(i) + std::string(60, 'x') + "\r\n";
   }
   MemoryPlatform memory;
-  memory.SetFile("f.HLX", Compiled(source));
+  memory.SetFile("f.HLX", CompiledHelp(source));
   FaultPlatform logged(memory);
   OpenError error;
   auto file = OpenHelpFile(logged, "f.HLX", &error);
@@ -208,7 +201,7 @@ TEST(HelpFileTest, ReadsOnlyWhatACallNeeds) {
 // In a damaged index the chapter that starts first in the file ends the
 // lines before it, whatever its number.
 TEST(HelpFileTest, LinesBeforeTheEarliestChapter) {
-  std::string bytes = Compiled(kSource);
+  std::string bytes = CompiledHelp(kSource);
   // Swap the entries of chapters 1 and 2: chapter 2 now starts first.
   std::string one = bytes.substr(27, 27);
   bytes.replace(27, 27, bytes.substr(54, 27));

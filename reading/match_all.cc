@@ -1,20 +1,21 @@
-// MatchAll: the calling thread reads the line records in blocks, cut at
-// record boundaries, and hands each block to a pool of workers that unpack
-// and match its lines; the blocks' matches come back to the calling thread
-// in file order. Unpacking is most of the work of a search, and it splits
+// MatchAll: the calling thread reads the line records in blocks of whole
+// records and hands each block to a pool of workers that unpack, label and
+// match its lines; the blocks' matches come back to the calling thread in
+// file order. Unpacking is most of the work of a search, and it splits
 // across processors without any shared state.
 #include <algorithm>
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "decompiler/line_unpacker.h"
+#include "qhelp/line_records.h"
 #include "qhelp/search.h"
 #include "reading/help_file_impl.h"
+#include "reading/record_blocks.h"
+#include "support/ordered_pool.h"
 
 namespace qh {
 namespace {
@@ -25,203 +26,126 @@ constexpr uint64_t kParallelFrom = 1024 * 1024;
 constexpr unsigned kMaxThreads = 8;
 
 struct Block {
-  std::vector<uint8_t> bytes;  // whole line records
-  uint64_t position = 0;       // of its first record
-  size_t section = 0, number = 0;  // of its first record
+  RecordBlock records;
   std::vector<Line> matches;
-  bool done = false;
+  // A line's number counts from the start of its section, which may lie in
+  // an earlier block: the worker counts from the block's start instead for
+  // the lines of the section that the block begins in, and the calling
+  // thread, which knows the blocks before, adds what it counted. Those
+  // lines are the first `continuing` matches.
+  size_t continuing = 0;
+  size_t first_section = 0;
+  size_t last_section = 0;
+  size_t last_run = 0;    // records of the last section in the block
+  bool one_run = true;    // every record of the block is in first_section
 };
 
-// Unpacks and matches the records of a block.
+// Unpacks, labels and matches the records of a block.
 void MatchBlock(const HelpFileImpl& impl, const Matcher& matcher, Block& block) {
   uint8_t text[kMaxText];
-  ShortString record;
-  size_t section = block.section, number = block.number;
-  for (size_t at = 0; at < block.bytes.size();) {
-    const uint64_t position = block.position + at;
-    const size_t now = impl.SectionAt(position);
-    if (at > 0) number = now == section ? number + 1 : 0;
-    section = now;
-    const size_t length = block.bytes[at];
-    const uint8_t* packed = block.bytes.data() + at + 1;
-    at += 1 + length;
-    const size_t n = UnpackLine(packed, length, text);
+  const RecordBlock& records = block.records;
+  size_t run_start = 0;  // where the current section's records begin in the block
+  size_t at = 0;
+  for (size_t i = 0; i < records.count; ++i) {
+    const uint64_t position = records.position + at;
+    const size_t section = impl.SectionAt(position);
+    if (i == 0) {
+      block.first_section = block.last_section = section;
+    } else if (section != block.last_section) {
+      block.last_section = section;
+      block.one_run = false;
+      run_start = i;
+    }
+    const uint8_t* record = records.bytes.data() + at;
+    at += 1 + record[0];
+    const size_t n = UnpackLine(record + 1, record[0], text);
     size_t begin, end;
     if (!matcher.Find(std::string_view(reinterpret_cast<const char*>(text), n), 0, &begin, &end))
       continue;
     Line line;
     line.position = position;
     line.section = section;
-    line.number = number;
-    record.length = static_cast<uint8_t>(length);
-    std::copy(packed, packed + length, record.chars);
-    DecodeRecord(record, &line);
+    line.number = i - run_start;
+    DecodeLineRecord(record, &line);
+    if (block.one_run) ++block.continuing;
     block.matches.push_back(std::move(line));
   }
+  block.last_run = records.count - run_start;
 }
 
 class MatchRun {
  public:
   MatchRun(HelpFile& file, const Matcher& matcher, unsigned threads)
-      : file_(file), impl_(file.impl()), matcher_(matcher) {
+      : impl_(file.impl()), matcher_(matcher), blocks_(impl_.reader(), kBlock) {
     const uint64_t records = file.size() - static_cast<uint64_t>(file.records_at());
     if (threads == 0) threads = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
     if (records < kParallelFrom) threads = 1;
     threads_ = threads;
+    records_at_ = static_cast<uint64_t>(file.records_at());
   }
 
   int Run(const LineVisitor& visit, MatchAllEnd* end) {
-    for (unsigned i = 0; i < threads_ && threads_ > 1; ++i) {
-      // A system that gives no more threads leaves the work to those it
-      // gave, or to the calling thread alone.
-      try {
-        workers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    if (workers_.empty()) threads_ = 1;
-    const int code = Deliver(visit, end);
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      stopping_ = true;
-    }
-    wake_workers_.notify_all();
-    for (std::thread& t : workers_) t.join();
-    return code;
-  }
-
- private:
-  // Reads the next block, cut behind its last whole record. false at the
-  // end of the records.
-  int ReadBlock(Block* block, bool* got_one, MatchAllEnd* end) {
-    *got_one = false;
-    const uint64_t size = file_.size();
-    if (next_ >= size) return 0;
-    block->bytes = std::move(carry_);
-    carry_.clear();
-    const size_t have = block->bytes.size();
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, size - next_));
-    block->bytes.resize(have + want);
-    size_t got = 0;
-    if (int code = impl_.reader().ReadAt(static_cast<uint32_t>(next_), block->bytes.data() + have,
-                                         want, &got))
-      return code;
-    block->bytes.resize(have + got);
-    next_ += got;
-    const bool last = got < want || next_ >= size;
-    // Walk the length bytes: the block keeps its whole records; the cut
-    // one goes on to the next, or at the end of the file is cut off.
-    size_t at = 0;
-    size_t section = section_, number = number_;
-    bool first = true;
-    while (at < block->bytes.size() && at + 1 + block->bytes[at] <= block->bytes.size()) {
-      const size_t now = impl_.SectionAt(record_at_);
-      number = first && !started_ ? 0 : now == section ? number + 1 : 0;
-      if (first) {
-        block->position = record_at_;
-        block->section = now;
-        block->number = number;
-      }
-      started_ = true;
-      first = false;
-      section = now;
-      const size_t length = 1 + block->bytes[at];
-      at += length;
-      record_at_ += length;
-    }
-    section_ = section;
-    number_ = number;
-    carry_.assign(block->bytes.begin() + static_cast<std::ptrdiff_t>(at), block->bytes.end());
-    block->bytes.resize(at);
-    if (last) {
-      if (!carry_.empty() && end != nullptr) end->cut_off = true;
-      carry_.clear();
-      next_ = size;
-    }
-    *got_one = true;
-    return 0;
-  }
-
-  int Deliver(const LineVisitor& visit, MatchAllEnd* end) {
-    next_ = static_cast<uint64_t>(file_.records_at());
-    record_at_ = next_;
+    std::deque<std::unique_ptr<Block>> blocks;  // in file order
+    // Ends before the blocks, which its tasks work on.
+    OrderedPool pool(threads_ > 1 ? threads_ : 0);
+    if (pool.workers() == 0) threads_ = 1;
     const size_t in_flight = threads_ * 2;
-    std::deque<std::shared_ptr<Block>> blocks;  // in file order
     bool more = true;
-    int failure = 0;  // of a read: the blocks before it are still delivered
+    int failure = blocks_.Start(records_at_);  // of a read: the blocks before it are still delivered
+    if (failure != 0) more = false;
     while (more || !blocks.empty()) {
       while (more && blocks.size() < in_flight) {
-        auto block = std::make_shared<Block>();
-        bool got_one = false;
-        if (int code = ReadBlock(block.get(), &got_one, end)) {
+        auto block = std::make_unique<Block>();
+        if (int code = blocks_.Next(SIZE_MAX, kBlock, &block->records)) {
           failure = code;
           more = false;
           break;
         }
-        more = got_one && next_ < file_.size();
-        if (!got_one) break;
-        if (block->bytes.empty()) continue;
-        if (threads_ == 1) {
-          MatchBlock(impl_, matcher_, *block);
-          block->done = true;
-        } else {
-          std::lock_guard<std::mutex> hold(mutex_);
-          pending_.push_back(block);
+        if (block->records.count == 0) {
+          CutRecord cut;
+          if (end != nullptr && blocks_.CutOff(&cut)) end->cut_off = true;
+          more = false;
+          break;
         }
-        blocks.push_back(block);
-        wake_workers_.notify_one();
-        if (!more) break;
+        Block* given = block.get();
+        pool.Submit([this, given](size_t) { MatchBlock(impl_, matcher_, *given); });
+        blocks.push_back(std::move(block));
       }
       if (blocks.empty()) break;
-      std::shared_ptr<Block> oldest = blocks.front();
-      {
-        std::unique_lock<std::mutex> hold(mutex_);
-        block_done_.wait(hold, [&] { return oldest->done; });
-      }
+      pool.TakeOldest();
+      const std::unique_ptr<Block> oldest = std::move(blocks.front());
       blocks.pop_front();
-      for (const Line& line : oldest->matches)
-        if (!visit(line)) return failure;
+      if (!Deliver(*oldest, visit)) return failure;
     }
     return failure;
   }
 
-  void Work() {
-    for (;;) {
-      std::shared_ptr<Block> block;
-      {
-        std::unique_lock<std::mutex> hold(mutex_);
-        wake_workers_.wait(hold, [&] { return stopping_ || !pending_.empty(); });
-        if (pending_.empty()) return;
-        block = pending_.front();
-        pending_.pop_front();
-      }
-      MatchBlock(impl_, matcher_, *block);
-      {
-        std::lock_guard<std::mutex> hold(mutex_);
-        block->done = true;
-      }
-      block_done_.notify_all();
+ private:
+  // Numbers the block's lines within their sections and hands them to
+  // visit; false when visit asked to stop.
+  bool Deliver(Block& block, const LineVisitor& visit) {
+    const size_t before = started_ && block.first_section == section_ ? records_in_section_ : 0;
+    for (size_t i = 0; i < block.matches.size(); ++i) {
+      Line& line = block.matches[i];
+      if (i < block.continuing) line.number += before;
+      if (!visit(line)) return false;
     }
+    records_in_section_ = block.one_run ? before + block.records.count : block.last_run;
+    section_ = block.last_section;
+    started_ = true;
+    return true;
   }
 
-  HelpFile& file_;
   HelpFileImpl& impl_;
   const Matcher& matcher_;
+  RecordBlockReader blocks_;
   unsigned threads_ = 1;
-  std::vector<std::thread> workers_;
-
-  // The reading, on the calling thread.
-  uint64_t next_ = 0;       // next byte to read
-  uint64_t record_at_ = 0;  // position of the next whole record
-  std::vector<uint8_t> carry_;
-  size_t section_ = 0, number_ = 0;  // of the last record walked
+  uint64_t records_at_ = 0;
+  // The blocks delivered so far: the section of their last record, and
+  // how many records of it they held.
+  size_t section_ = 0;
+  size_t records_in_section_ = 0;
   bool started_ = false;
-
-  std::mutex mutex_;
-  std::condition_variable wake_workers_, block_done_;
-  std::deque<std::shared_ptr<Block>> pending_;
-  bool stopping_ = false;
 };
 
 }  // namespace

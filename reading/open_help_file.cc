@@ -1,12 +1,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decompiler/line_unpacker.h"
 #include "platform/error_codes.h"
 #include "platform/posix_platform.h"
 #include "qhelp/help_file.h"
+#include "qhelp/line_records.h"
 #include "reading/help_file_impl.h"
-#include "reading/record_check.h"
 #include "shared/index_entry.h"
 
 namespace qh {
@@ -29,9 +28,7 @@ bool HelpFileImpl::Open(const std::string& path, OpenError* error) {
   error->size = reader_.size();
   error->tagged = index_.header.title() == kFormatTag;
   if (state == IndexState::kTooShort)
-    return fail(OpenError::Kind::kTooShort, 0,
-                "not a compiled help file: " + std::to_string(reader_.size()) +
-                    " bytes, shorter than its header entry (27 bytes)");
+    return fail(OpenError::Kind::kTooShort, 0, TooShortProblem(reader_.size()));
   if (state == IndexState::kBadOffset)
     return fail(OpenError::Kind::kBadIndex, 0,
                 HeaderOffsetProblem(index_.header.Offset, reader_.size()));
@@ -73,22 +70,6 @@ std::unique_ptr<HelpFile> OpenHelpFile(Platform& os, const std::string& path,
   auto impl = std::make_unique<HelpFileImpl>(os, nullptr);
   if (!impl->Open(path, error)) return nullptr;
   return std::make_unique<HelpFile>(std::move(impl));
-}
-
-void DecodeRecord(const ShortString& record, Line* line) {
-  uint8_t text[kMaxText];
-  const size_t n = UnpackLine(record.chars, record.length, text);
-  line->bytes.assign(reinterpret_cast<const char*>(text), n);
-  const RecordCheck check = CheckRecord(record.chars, record.length);
-  switch (check.damage) {
-    case RecordDamage::kNone: line->damage = LineDamage::kNone; break;
-    case RecordDamage::kTableNumber: line->damage = LineDamage::kTableNumber; break;
-    case RecordDamage::kCutCode: line->damage = LineDamage::kCutCode; break;
-    case RecordDamage::kTooManyChars: line->damage = LineDamage::kTooManyChars; break;
-    case RecordDamage::kPackedTooLong: line->damage = LineDamage::kPackedTooLong; break;
-    case RecordDamage::kNotPackerCoding: line->damage = LineDamage::kNotPackerCoding; break;
-  }
-  line->problem = line->sound() ? "" : DescribeDamage(check, record.length);
 }
 
 std::string ReadErrorText(int code) { return ErrorText(code); }
@@ -142,7 +123,7 @@ int ReadRecords(HelpFileImpl& impl, size_t section, size_t first, const LineVisi
       return 0;
     }
     if (number < first) continue;
-    DecodeRecord(record, &line);
+    DecodeLineRecord(record.counted().data(), &line);
     if (!visit(line)) return 0;
   }
   return 0;
@@ -219,7 +200,7 @@ int HelpFile::ReadAll(const LineVisitor& visit) {
       visit(line);
       return 0;
     }
-    DecodeRecord(record, &line);
+    DecodeLineRecord(record.counted().data(), &line);
     if (!visit(line)) return 0;
   }
 }

@@ -183,6 +183,27 @@ TEST_F(MatchAllTest, GivesWhatAWalkGives) {
   }
 }
 
+// A section whose records fill several blocks: its lines are numbered
+// from the section's start, whichever block they came in.
+TEST_F(MatchAllTest, NumbersTheLinesOfASectionOverManyBlocks) {
+  std::string source = "front line\r\n\fShort\r\nline in short\r\n\fLong\r\n";
+  for (int i = 0; i < 60000; ++i) source += "line " + std::to_string(i) + " of long\r\n";
+  source += "\fAfter\r\nline after\r\n";
+  MemoryPlatform memory;
+  memory.SetFile("s.txt", source);
+  ASSERT_EQ(RunQbuild({"s.txt"}, memory), 0);
+  OpenError error;
+  auto file = OpenHelpFile(memory, "s.HLX", &error);
+  ASSERT_NE(file, nullptr);
+  ASSERT_GT(file->size(), 3u * 256 * 1024);
+  for (const char* pattern : {"line", "7 of", "after"}) {
+    auto matcher = Make(pattern);
+    const std::vector<std::string> walked = Walked(*file, *matcher);
+    for (unsigned threads : {1u, 4u})
+      EXPECT_EQ(Matched(*file, *matcher, threads), walked) << pattern << " on " << threads;
+  }
+}
+
 TEST_F(MatchAllTest, StopsWhenAskedAndTellsOfACut) {
   MemoryPlatform memory;
   memory.SetFile("f.HLX", bytes_->substr(0, bytes_->size() - 3));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
+#include "tests/compiled_help.h"
 
 namespace qh {
 namespace {
@@ -17,13 +17,6 @@ namespace {
 // Entries: header at 0, "One" at 27, "Two" at 54; records from 81: "pre",
 // "\fOne first", "line a", "\fTwo", "line b", "line c".
 const char kSource[] = "pre\r\n\fOne first\r\nline a\r\n\fTwo\r\nline b\r\nline c\r\n";
-
-std::string Compiled(const std::string& source) {
-  MemoryPlatform memory;
-  memory.SetFile("s.txt", source);
-  EXPECT_EQ(RunQbuild({"s.txt"}, memory), 0);
-  return memory.FileBytes("s.HLX");
-}
 
 // Positions of the line records of a sound file.
 std::vector<size_t> RecordStarts(const std::string& file, size_t first) {
@@ -59,12 +52,12 @@ VerifyResult Verify(const std::string& bytes) {
 }
 
 TEST(VerifyTest, FileThatQbuildWroteIsSound) {
-  const VerifyResult result = Verify(Compiled(kSource));
+  const VerifyResult result = Verify(CompiledHelp(kSource));
   EXPECT_TRUE(result.problems.empty()) << result.problems[0].message;
   EXPECT_EQ(result.chapters, 2u);
   EXPECT_EQ(result.records, 6u);
-  EXPECT_TRUE(Verify(Compiled("")).problems.empty());
-  EXPECT_TRUE(Verify(Compiled("no chapters\r\nat all\r\n")).problems.empty());
+  EXPECT_TRUE(Verify(CompiledHelp("")).problems.empty());
+  EXPECT_TRUE(Verify(CompiledHelp("no chapters\r\nat all\r\n")).problems.empty());
 }
 
 // No false alarm: whatever source qbuild compiles, its file is sound.
@@ -82,7 +75,7 @@ TEST(VerifyTest, EveryFileQbuildWritesIsSound) {
       else
         source += pieces[random() % std::size(pieces)];
     }
-    const VerifyResult result = Verify(Compiled(source));
+    const VerifyResult result = Verify(CompiledHelp(source));
     EXPECT_TRUE(result.problems.empty()) << "source " << i << ": " << result.problems[0].message;
   }
 }
@@ -99,7 +92,7 @@ struct Case {
 };
 
 TEST(VerifyTest, ReportsEachProblemWhereItShows) {
-  const std::string good = Compiled(kSource);
+  const std::string good = CompiledHelp(kSource);
   const std::vector<size_t> records = RecordStarts(good, 81);
   ASSERT_EQ(records.size(), 6u);
   const size_t last = records.back();
@@ -171,7 +164,7 @@ TEST(VerifyTest, ReportsEachProblemWhereItShows) {
 // record leaves it short, a cut between records leaves line counts that do
 // not add up, a cut inside the index leaves an Offset past the end.
 TEST(VerifyTest, EveryCutOfASoundFileIsFound) {
-  const std::string good = Compiled(kSource);
+  const std::string good = CompiledHelp(kSource);
   for (size_t n = 0; n < good.size(); ++n) {
     const VerifyResult result = Verify(good.substr(0, n));
     EXPECT_FALSE(result.problems.empty()) << "cut at " << n;
@@ -180,7 +173,7 @@ TEST(VerifyTest, EveryCutOfASoundFileIsFound) {
 
 // Random damage: every problem points into the file.
 TEST(VerifyTest, RandomDamageIsReportedInsideTheFile) {
-  const std::string good = Compiled(kSource);
+  const std::string good = CompiledHelp(kSource);
   std::mt19937 random(27);
   for (int i = 0; i < 2000; ++i) {
     std::string file = good;
@@ -195,7 +188,7 @@ TEST(VerifyTest, RandomDamageIsReportedInsideTheFile) {
 }
 
 TEST(VerifyTest, FileWithoutChaptersCountsAllRecords) {
-  std::string file = Compiled("a\r\nb\r\nc\r\n");
+  std::string file = CompiledHelp("a\r\nb\r\nc\r\n");
   Put16(file, 25, 2);
   const VerifyResult result = Verify(file);
   ASSERT_EQ(result.problems.size(), 1u);
@@ -203,7 +196,7 @@ TEST(VerifyTest, FileWithoutChaptersCountsAllRecords) {
 }
 
 TEST(VerifyTest, ListsTheFirstHundredDamagedRecords) {
-  std::string file = Compiled("x\r\n");
+  std::string file = CompiledHelp("x\r\n");
   file.resize(27);
   for (int i = 0; i < 150; ++i) file += std::string("\x01\x2C", 2);  // table 12
   Put16(file, 25, 150);
@@ -215,7 +208,7 @@ TEST(VerifyTest, ListsTheFirstHundredDamagedRecords) {
 
 TEST(VerifyTest, ReadFailureIsReturned) {
   MemoryPlatform memory;
-  memory.SetFile("f.HLX", Compiled(kSource));
+  memory.SetFile("f.HLX", CompiledHelp(kSource));
   FaultPlatform faults(memory);
   faults.AddFault({FakeOp::kRead, 1, true, 5, -1, ""});
   VerifyResult result;

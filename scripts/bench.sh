@@ -191,11 +191,13 @@ if "$qhelp" grep "$absent" small.HLX >/dev/null 2>&1; then
 else
   have_grep=$(($? == 1))  # 1: nothing found; 2: no such command
 fi
+# grep finds nothing (exit 1), which the timer would take for a failure.
+printf '#!/bin/sh\n"%s" grep "%s" src.HLX\n[ $? -eq 1 ]\n' "$qhelp" "$absent" > qgrep_absent.sh
 for ((r = 0; r < runs; ++r)); do
   "$bin/bench/view_bench" src.HLX "$absent" >> view.big
   "$bin/bench/view_bench" small.HLX "$absent" >> view.small
   if ((have_grep)); then
-    "$timer" 1 /dev/null -- "$qhelp" grep "$absent" src.HLX >> times.grep
+    "$timer" 1 /dev/null -- sh qgrep_absent.sh >> times.grep
   fi
 done
 figure() { awk -v k="$1" '$1 == k { print $2 }' "$2" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }

@@ -66,5 +66,24 @@ TEST_F(InstalledLibrary, ExampleBuiltWithPkgConfig) {
   ExpectItShowsWhatQhelpShows(program);
 }
 
+// Each installed header compiles on its own, with what it includes
+// installed beside it.
+TEST_F(InstalledLibrary, EveryHeaderCompilesOnItsOwn) {
+  const RunResult headers =
+      Run("/bin/sh", {"-c", "cd '" + prefix_ + "/include/qhelp' && find . -name '*.h' | sort"});
+  ASSERT_EQ(headers.exit_code, 0) << headers.err;
+  int seen = 0;
+  for (size_t at = 0, end; (end = headers.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string header = "qhelp/" + headers.out.substr(at + 2, end - at - 2);
+    Put("one.cc", "#include \"" + header + "\"\n");
+    const std::string compile = "'" QH_CXX "' -std=c++20 -fsyntax-only -I'" + prefix_ +
+                                "/include' -I'" + prefix_ + "/include/qhelp' '" + Path("one.cc") + "'";
+    const RunResult built = Run("/bin/sh", {"-c", compile});
+    EXPECT_EQ(built.exit_code, 0) << header << "\n" << built.err;
+    ++seen;
+  }
+  EXPECT_GE(seen, 10);
+}
+
 }  // namespace
 }  // namespace qh::test

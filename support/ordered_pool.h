@@ -1,8 +1,9 @@
 // Work shared out to a few threads and taken back in the order it was
-// given: a pipeline for commands whose output must keep the order of their
-// input while the work per piece can run side by side.
-#ifndef QH_QHELP_ORDERED_POOL_H_
-#define QH_QHELP_ORDERED_POOL_H_
+// given: a pipeline for work whose results must keep the order of its input
+// (the lines of a file, the pages of a site) while the pieces run side by
+// side. One thread submits and takes back; the tasks run on the workers.
+#ifndef QH_SUPPORT_ORDERED_POOL_H_
+#define QH_SUPPORT_ORDERED_POOL_H_
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,21 +17,30 @@ namespace qh {
 
 class OrderedPool {
  public:
-  // workers threads (0: every task runs in Submit, on the caller's thread).
+  // A piece of work. worker tells which thread runs it (0 .. workers() - 1,
+  // or 0 on the submitting thread), for state that each thread keeps.
+  using Task = std::function<void(size_t worker)>;
+
+  // Starts up to `workers` threads, fewer when the system gives no more.
+  // Without any (0 asked, or none given) every task runs in Submit, on the
+  // caller's thread.
   explicit OrderedPool(size_t workers);
-  // Waits for the tasks still running, then ends the threads.
+  // Lets the tasks that are running finish, then ends the threads; tasks
+  // not yet started are dropped.
   ~OrderedPool();
   OrderedPool(const OrderedPool&) = delete;
   OrderedPool& operator=(const OrderedPool&) = delete;
 
   // Hands a task to the threads.
-  void Submit(std::function<void()> task);
+  void Submit(Task task);
   // Waits until the oldest task not yet taken back has run, and takes it
   // back; false when there is none. After it, whatever that task wrote is
   // the caller's to read.
   bool TakeOldest();
-  // Tasks given and not yet taken back.
+  // Tasks given and not yet taken back. Only for the submitting thread.
   size_t pending() const { return tickets_.size(); }
+  // The threads started.
+  size_t workers() const { return threads_.size(); }
 
   // A number of workers for this machine: one less than its cores, at most
   // limit, at least 0.
@@ -38,10 +48,10 @@ class OrderedPool {
 
  private:
   struct Ticket {
-    std::function<void()> task;
+    Task task;
     bool done = false;
   };
-  void Work();
+  void Work(size_t worker);
 
   std::mutex mutex_;
   std::condition_variable work_;   // a task waits, or the end came
@@ -58,4 +68,4 @@ class OrderedPool {
 
 }  // namespace qh
 
-#endif  // QH_QHELP_ORDERED_POOL_H_
+#endif  // QH_SUPPORT_ORDERED_POOL_H_

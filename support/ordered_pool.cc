@@ -1,9 +1,19 @@
-#include "qhelp/ordered_pool.h"
+#include "support/ordered_pool.h"
+
+#include <system_error>
 
 namespace qh {
 
 OrderedPool::OrderedPool(size_t workers) {
-  for (size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+  for (size_t i = 0; i < workers; ++i) {
+    // A system that gives no more threads leaves the work to those it
+    // gave, or to the caller's thread alone.
+    try {
+      threads_.emplace_back([this, i] { Work(i); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 OrderedPool::~OrderedPool() {
@@ -21,9 +31,9 @@ size_t OrderedPool::WorkersFor(size_t limit) {
   return spare < limit ? spare : limit;
 }
 
-void OrderedPool::Submit(std::function<void()> task) {
+void OrderedPool::Submit(Task task) {
   if (threads_.empty()) {
-    task();
+    task(0);
     tickets_.push_back({nullptr, true});
     return;
   }
@@ -48,17 +58,17 @@ bool OrderedPool::TakeOldest() {
   return true;
 }
 
-void OrderedPool::Work() {
+void OrderedPool::Work(size_t worker) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     ++idle_;
     work_.wait(lock, [this] { return ending_ || !queue_.empty(); });
     --idle_;
-    if (queue_.empty()) return;  // ending, and nothing left to start
+    if (ending_) return;
     Ticket* ticket = queue_.front();
     queue_.pop_front();
     lock.unlock();
-    ticket->task();
+    ticket->task(worker);
     lock.lock();
     ticket->done = true;
     ticket->task = nullptr;

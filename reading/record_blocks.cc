@@ -1,0 +1,60 @@
+#include "reading/record_blocks.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace qh {
+
+int RecordBlockReader::Start(uint64_t position) {
+  position_ = read_at_ = position;
+  number_ = 0;
+  carry_.clear();
+  end_ = false;
+  if (position > UINT32_MAX) return EOVERFLOW;
+  return file_.Seek(static_cast<uint32_t>(position));
+}
+
+int RecordBlockReader::Next(size_t max_records, size_t max_bytes, RecordBlock* block) {
+  std::vector<uint8_t>& bytes = block->bytes;
+  // The vector only grows, so that its bytes are not cleared each time.
+  if (bytes.size() < carry_.size() + piece_) bytes.resize(carry_.size() + piece_);
+  std::copy(carry_.begin(), carry_.end(), bytes.begin());
+  size_t used = carry_.size();
+  carry_.clear();
+  block->position = position_;
+  block->number = number_;
+  block->count = 0;
+  size_t whole = 0;  // bytes of the whole records taken
+  for (;;) {
+    // Walking the length bytes is all that this thread does per record.
+    while (block->count < max_records && whole < used && whole + 1 + bytes[whole] <= used) {
+      whole += 1 + bytes[whole];
+      ++block->count;
+    }
+    if (block->count == max_records || (block->count > 0 && used >= max_bytes) || end_) break;
+    if (bytes.size() < used + piece_) bytes.resize(used + piece_);
+    size_t got = 0;
+    if (int code = file_.ReadFrom(static_cast<uint32_t>(read_at_), bytes.data() + used, piece_, &got))
+      return code;
+    read_at_ += got;
+    used += got;
+    end_ = got == 0;
+  }
+  carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole),
+                bytes.begin() + static_cast<std::ptrdiff_t>(used));
+  block->size = whole;
+  position_ += whole;
+  number_ += block->count;
+  return 0;
+}
+
+bool RecordBlockReader::CutOff(CutRecord* cut) const {
+  if (!end_ || carry_.empty()) return false;
+  cut->position = position_;
+  cut->number = number_;
+  cut->length = carry_[0];
+  cut->present = carry_.size() - 1;
+  return true;
+}
+
+}  // namespace qh
