@@ -173,7 +173,7 @@ class Exporter {
         workers.Submit([this, run, &formats, &files](size_t w) {
           Render(files.empty() ? file_ : *files[w], *run, *formats[w]);
         });
-        while (workers.pending() >= 4 * threads)
+        while (workers.pending() >= 2 * threads)
           if (!put_oldest()) return false;
         if (first + step >= lines) break;
       }
