@@ -1,5 +1,7 @@
 #include "qhelp/links.h"
 
+#include <bit>
+
 namespace qh {
 namespace {
 
@@ -75,29 +77,46 @@ size_t LinkRule::Named(std::string_view word) const {
 std::vector<Link> LinkRule::Find(std::string_view line, size_t section) const {
   std::vector<Link> links;
   if (slots_.empty()) return links;
-  const size_t size = line.size();
-  size_t i = 0;
-  while (i < size) {
-    if (Separates(line[i])) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < size && !Separates(line[end])) ++end;
-    size_t begin = i;
-    i = end;
+  auto word = [&](size_t begin, size_t end) {
     size_t chapter = Named(line.substr(begin, end - begin));
     if (chapter == 0) {
       const size_t whole = end - begin;
       while (begin < end && Opening(line[begin])) ++begin;
       while (end > begin && Closing(line[end - 1])) --end;
-      if (end - begin < 2 || end - begin == whole) continue;  // nothing new to try
+      if (end - begin < 2 || end - begin == whole) return;  // nothing new to try
       chapter = Named(line.substr(begin, end - begin));
-      if (chapter == 0) continue;
+      if (chapter == 0) return;
     }
-    if (chapter == section) continue;
-    links.push_back({begin, end, chapter});
+    if (chapter != section) links.push_back({begin, end, chapter});
+  };
+  // The line is taken 64 characters at a time as a mask of its
+  // separators, and the words are found from the mask's edges: no branch
+  // for each character.
+  const size_t size = line.size();
+  size_t start = size;  // of the word that runs on into the next block; size for none
+  for (size_t base = 0; base < size; base += 64) {
+    const size_t n = size - base < 64 ? size - base : 64;
+    uint64_t separators = n < 64 ? ~uint64_t{0} << n : 0;
+    for (size_t j = 0; j < n; ++j)
+      separators |= uint64_t{Separates(line[base + j])} << j;
+    uint64_t rest = ~uint64_t{0};  // the positions not yet passed
+    for (;;) {
+      if (start == size) {
+        const uint64_t letters = ~separators & rest;
+        if (letters == 0) break;
+        const int at = std::countr_zero(letters);
+        start = base + at;
+        rest = ~uint64_t{0} << at;
+      }
+      const uint64_t ends = separators & rest;
+      if (ends == 0) break;  // the word runs on
+      const int at = std::countr_zero(ends);
+      word(start, base + at);
+      start = size;
+      rest = at == 63 ? 0 : ~uint64_t{0} << (at + 1);
+    }
   }
+  if (start != size) word(start, size);
   return links;
 }
 
