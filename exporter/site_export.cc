@@ -263,10 +263,12 @@ class Exporter {
     return true;
   }
 
-  // Hands text to the sink in order with what was gathered before it;
-  // a large text goes as it is, without being copied.
+  // Hands text to the sink in order with what was gathered before it. A
+  // run's text goes as it is when nothing waits before it, or when it
+  // would make the waiting text too large: the calling thread copies no
+  // more than small texts.
   bool Emit(const std::string& text) {
-    if (out_.size() + text.size() < kPiece) {
+    if (!out_.empty() && out_.size() + text.size() < kPiece) {
       out_ += text;
       return true;
     }
