@@ -38,8 +38,9 @@ struct ChapterRun {
 
 using FormatMaker = std::function<std::unique_ptr<SiteFormat>()>;
 
-// One thread reads the file and writes the pages in order; the chapters
-// are rendered by a few others meanwhile, each with a form of its own.
+// One thread reads the index and writes the pages in order; the chapters
+// are read and rendered, a run of lines at a time, by a few others
+// meanwhile, each with a file and a form of its own.
 class Exporter {
  public:
   Exporter(HelpFile& file, const ExportOptions& options, const FormatMaker& make,
