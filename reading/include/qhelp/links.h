@@ -4,8 +4,8 @@
 #define QHELP_LINKS_H_
 
 #include <cstddef>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
