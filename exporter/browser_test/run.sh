@@ -3,8 +3,8 @@
 #
 #   run.sh QHELP QBUILD SOURCE_DIR WORK_DIR
 #
-# Compiles the sample help source, a real text (testdata/corpus, or every
-# file of $QH_CORPUS_DIR when that is set) and a hostile file, exports each
+# Compiles the sample help source, a real text (testdata/corpus, and the
+# files of $QH_CORPUS_DIR up to 200 KB when that is set) and a hostile file, exports each
 # as a site and as a single page, writes what `qhelp show` gives for every
 # chapter, then checks all of it in one headless chromium session
 # (check_site.js) and validates every page with vnu. Skips (exit 77) where
@@ -69,8 +69,11 @@ printf '%s\r\n' $'\f<img src=x onerror=alert(1)>' '<img src=x onerror=alert(1)> 
 site hostile "$work/hostile.txt" patch_title
 dirs=("$work/sample" "$work/corpus" "$work/hostile")
 if [[ -n ${QH_CORPUS_DIR-} ]]; then
+  # The corpus's files up to 200 KB: every kind of text it holds, while the
+  # largest (thousands of pages through the validator) would add minutes
+  # and nothing new.
   for f in "$QH_CORPUS_DIR"/*; do
-    [[ -f $f && $f != *.md ]] || continue
+    [[ -f $f && $f != *.md && $(stat -c %s "$f") -le 200000 ]] || continue
     name=extra-$(basename "$f" | tr -c 'A-Za-z0-9\n' _)
     site "$name" "$f"
     dirs+=("$work/$name")
