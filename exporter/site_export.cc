@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,14 @@ constexpr size_t kPiece = 256 * 1024;
 // that, so that what is in flight does not grow with the chapters.
 constexpr size_t kRunLines = 256;
 
+// Where the runs of a chapter of several runs begin: found once, by the
+// first of them to be read, so that no run walks the lines before it.
+struct RunStarts {
+  std::once_flag found;
+  int error = 0;
+  std::vector<uint64_t> starts;  // of run k's first record, while the file lasts
+};
+
 // A run of a chapter's lines, and the text that its part of a page becomes.
 struct ChapterRun {
   size_t chapter = 0;
@@ -30,6 +39,7 @@ struct ChapterRun {
   size_t count = 0;     // the lines it holds at most
   bool begins = false;  // the chapter's first run
   bool ends = false;    // the chapter's last run
+  std::shared_ptr<RunStarts> starts;  // for a chapter of several runs
   int read_error = 0;
   SectionEnd end = SectionEnd::kWhole;
   std::string out;
@@ -163,6 +173,7 @@ class Exporter {
       const Chapter& chapter = file_.chapters()[k - 1];
       const size_t lines = chapter.inside ? chapter.line_count : 0;
       const size_t step = whole ? lines : kRunLines;
+      const auto starts = lines > step ? std::make_shared<RunStarts>() : nullptr;
       for (size_t first = 0;; first += step) {
         runs.push_back(std::make_unique<ChapterRun>());
         ChapterRun* run = runs.back().get();
@@ -171,6 +182,7 @@ class Exporter {
         run->count = lines - first < step ? lines - first : step;
         run->begins = first == 0;
         run->ends = first + run->count >= lines;
+        run->starts = starts;
         workers.Submit([this, run, &formats, &files](size_t w) {
           Render(files.empty() ? file_ : *files[w], *run, *formats[w]);
         });
@@ -203,19 +215,34 @@ class Exporter {
     }
     if (run.begins) format.TextBegin(run.out, k);
     if (run.count > 0) {
-      run.read_error = file.ReadSection(
-          k, run.first,
-          [&](const Line& line) {
-            if (line.damage == LineDamage::kCutOff) return true;  // qunbuild writes none of it
-            if (!line.sound()) run.notes.damaged.push_back({line.number, line.problem});
-            format.TextLine(run.out, line, rule_.Find(line.bytes, k));
-            return ++run.notes.shown < run.count;
-          },
-          &run.end);
+      const LineVisitor visit = [&](const Line& line) {
+        if (line.damage == LineDamage::kCutOff) return true;  // qunbuild writes none of it
+        if (!line.sound()) run.notes.damaged.push_back({line.number, line.problem});
+        format.TextLine(run.out, line, rule_.Find(line.bytes, k));
+        return ++run.notes.shown < run.count;
+      };
+      run.read_error = Read(file, run, visit);
       if (run.read_error) return;
     }
     if (run.ends) format.TextEnd(run.out, k);
     run.notes.cut_short = run.end == SectionEnd::kCutShort;
+  }
+
+  // Reads the run's lines, from where its chapter's runs begin when it
+  // has several. 0 or the system's error code.
+  static int Read(HelpFile& file, ChapterRun& run, const LineVisitor& visit) {
+    if (run.starts) {
+      RunStarts& found = *run.starts;
+      std::call_once(found.found, [&] {
+        found.error = file.LineStarts(run.chapter, kRunLines, &found.starts);
+      });
+      if (found.error) return found.error;
+      const size_t k = run.first / kRunLines;
+      if (k < found.starts.size())
+        return file.ReadSectionAt(run.chapter, run.first, found.starts[k], visit, &run.end);
+    }
+    // One run, or one that the end of the file comes before.
+    return file.ReadSection(run.chapter, run.first, visit, &run.end);
   }
 
   const ChapterLabel* Prev(size_t k) const { return k > 1 ? &labels_[k - 2] : nullptr; }

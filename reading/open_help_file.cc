@@ -94,16 +94,16 @@ const std::vector<Chapter>& HelpFile::chapters() const { return impl_->chapters(
 
 namespace {
 
-// Reads records from the reader's position while more() allows, handing
-// each from line `first` on to visit.
+// Reads records from the reader's position, the record of line `number`,
+// while more() allows, handing each from line `first` on to visit.
 template <typename More>
-int ReadRecords(HelpFileImpl& impl, size_t section, size_t first, const LineVisitor& visit,
-                More more, bool* cut_short) {
+int ReadRecords(HelpFileImpl& impl, size_t section, size_t number, size_t first,
+                const LineVisitor& visit, More more, bool* cut_short) {
   HelpFileReader& reader = impl.reader();
   ShortString record;
   Line line;
   line.section = section;
-  for (size_t number = 0; more(number, reader.position()); ++number) {
+  for (; more(number, reader.position()); ++number) {
     const uint64_t at = reader.position();
     HelpFileReader::Next next;
     if (int code = reader.ReadRecord(record, &next)) return code;
@@ -129,39 +129,86 @@ int ReadRecords(HelpFileImpl& impl, size_t section, size_t first, const LineVisi
   return 0;
 }
 
+// Where a section's records begin, and whether the record of its line n,
+// at byte position p, still belongs to it.
+struct SectionWalk {
+  uint64_t begin = 0;
+  bool outside = false;  // a chapter whose Offset lies outside the line records
+  bool preface = false;  // section 0: it ends where the first chapter begins
+  bool to_end = false;   // section 0 of a file without chapters: the end of the file ends it
+  uint64_t stop = 0;     // section 0: where it ends
+  size_t count = 0;      // a chapter: its LineCount
+
+  bool More(size_t n, uint64_t p) const { return preface ? p < stop : n < count; }
+};
+
+SectionWalk WalkOf(const HelpFile& file, const HelpFileImpl& impl, size_t section) {
+  SectionWalk walk;
+  if (section == 0) {
+    walk.begin = static_cast<uint64_t>(file.records_at());
+    walk.preface = true;
+    walk.stop = impl.PrefaceEnd();
+    walk.to_end = file.chapters().empty();
+    return walk;
+  }
+  const Chapter& chapter = file.chapters()[section - 1];
+  walk.outside = !chapter.inside;
+  walk.begin = chapter.position;
+  walk.count = chapter.line_count;
+  return walk;
+}
+
 }  // namespace
 
 int HelpFile::ReadSection(size_t section, size_t first, const LineVisitor& visit,
                           SectionEnd* end) {
+  return ReadSectionFrom(section, 0, nullptr, first, visit, end);
+}
+
+int HelpFile::ReadSectionAt(size_t section, size_t first, uint64_t position,
+                            const LineVisitor& visit, SectionEnd* end) {
+  return ReadSectionFrom(section, first, &position, first, visit, end);
+}
+
+int HelpFile::ReadSectionFrom(size_t section, size_t number, const uint64_t* position,
+                              size_t first, const LineVisitor& visit, SectionEnd* end) {
   SectionEnd ignored;
   if (end == nullptr) end = &ignored;
   *end = SectionEnd::kWhole;
-  HelpFileImpl& impl = *impl_;
-  bool cut_short = false;
-  if (section == 0) {
-    const uint64_t stop = impl.PrefaceEnd();
-    if (int code = impl.reader().Seek(static_cast<uint32_t>(records_at()))) return code;
-    const bool to_end = chapters().empty();
-    const int code = ReadRecords(
-        impl, 0, first, visit,
-        [stop](size_t, uint64_t at) { return at < stop; }, &cut_short);
-    // Without chapters the end of the file is the end of the section.
-    if (cut_short && !to_end) *end = SectionEnd::kCutShort;
-    return code;
-  }
   if (section > chapters().size()) return 0;
-  const Chapter& chapter = chapters()[section - 1];
-  if (!chapter.inside) {
+  HelpFileImpl& impl = *impl_;
+  const SectionWalk walk = WalkOf(*this, impl, section);
+  if (walk.outside) {
     *end = SectionEnd::kOutside;
     return 0;
   }
-  if (int code = impl.reader().Seek(static_cast<uint32_t>(chapter.position))) return code;
-  const size_t count = chapter.line_count;
+  if (int code = impl.reader().Seek(static_cast<uint32_t>(position ? *position : walk.begin)))
+    return code;
+  bool cut_short = false;
   const int code = ReadRecords(
-      impl, section, first, visit, [count](size_t n, uint64_t) { return n < count; },
-      &cut_short);
-  if (cut_short) *end = SectionEnd::kCutShort;
+      impl, section, number, first, visit,
+      [&walk](size_t n, uint64_t p) { return walk.More(n, p); }, &cut_short);
+  // Without chapters the end of the file is the end of the section.
+  if (cut_short && !walk.to_end) *end = SectionEnd::kCutShort;
   return code;
+}
+
+int HelpFile::LineStarts(size_t section, size_t every, std::vector<uint64_t>* starts) {
+  starts->clear();
+  if (section > chapters().size() || every == 0) return 0;
+  HelpFileImpl& impl = *impl_;
+  const SectionWalk walk = WalkOf(*this, impl, section);
+  if (walk.outside) return 0;
+  HelpFileReader& reader = impl.reader();
+  if (int code = reader.Seek(static_cast<uint32_t>(walk.begin))) return code;
+  ShortString record;
+  for (size_t n = 0; walk.More(n, reader.position()); ++n) {
+    if (n % every == 0) starts->push_back(reader.position());
+    HelpFileReader::Next next;
+    if (int code = reader.ReadRecord(record, &next)) return code;
+    if (next != HelpFileReader::Next::kRecord) return 0;
+  }
+  return 0;
 }
 
 int HelpFile::SectionLines(size_t section, size_t* count) {
