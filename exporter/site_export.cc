@@ -291,10 +291,9 @@ class Exporter {
     return true;
   }
 
-  // Hands text to the sink in order with what was gathered before it. A
-  // run's text goes as it is when nothing waits before it, or when it
-  // would make the waiting text too large: the calling thread copies no
-  // more than small texts.
+  // Hands text to the sink in order with what was gathered before it: as
+  // it is when nothing waits before it (a page's runs are not copied), else
+  // joined to the waiting text while that stays below a piece.
   bool Emit(const std::string& text) {
     if (!out_.empty() && out_.size() + text.size() < kPiece) {
       out_ += text;
