@@ -291,11 +291,12 @@ class Exporter {
     return true;
   }
 
-  // Hands text to the sink in order with what was gathered before it: as
-  // it is when nothing waits before it (a page's runs are not copied), else
-  // joined to the waiting text while that stays below a piece.
+  // Hands text to the sink in order with what was gathered before it,
+  // joined to it while they stay below a piece (a page of the benchmark's
+  // file is then one write: a new file takes several small writes more
+  // slowly than the copying costs), else as it is.
   bool Emit(const std::string& text) {
-    if (!out_.empty() && out_.size() + text.size() < kPiece) {
+    if (out_.size() + text.size() < kPiece) {
       out_ += text;
       return true;
     }
