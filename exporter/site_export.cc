@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "exporter/piped_sink.h"
 #include "exporter/site_format.h"
 #include "qhelp/excerpt.h"
 #include "qhelp/links.h"
@@ -54,7 +55,7 @@ using FormatMaker = std::function<std::unique_ptr<SiteFormat>()>;
 class Exporter {
  public:
   Exporter(HelpFile& file, const ExportOptions& options, const FormatMaker& make,
-           PageSink& sink, ExportReport* report, ExportFailure* failure)
+           PipedSink& sink, ExportReport* report, ExportFailure* failure)
       : file_(file), options_(options), make_(make), format_(make()), sink_(sink),
         report_(report), failure_(failure), rule_(file.chapters()) {}
 
@@ -78,6 +79,7 @@ class Exporter {
       format_->IndexEnd(out_);
       if (!End()) return false;
     }
+    if (int code = sink_.Finish()) return WriteFailed(code);
     return true;
   }
 
@@ -286,8 +288,9 @@ class Exporter {
   // Hands the text gathered so far to the sink once there is enough.
   bool Spill(size_t least = kPiece) {
     if (out_.size() < least) return true;
-    if (int code = sink_.Write(out_)) return WriteFailed(code);
-    out_.clear();
+    const int code = sink_.Take(std::move(out_));
+    out_ = std::string();
+    if (code) return WriteFailed(code);
     return true;
   }
 
@@ -295,13 +298,13 @@ class Exporter {
   // joined to it while they stay below a piece (a page of the benchmark's
   // file is then one write: a new file takes several small writes more
   // slowly than the copying costs), else as it is.
-  bool Emit(const std::string& text) {
+  bool Emit(std::string& text) {
     if (out_.size() + text.size() < kPiece) {
       out_ += text;
       return true;
     }
     if (!Spill(1)) return false;
-    if (int code = sink_.Write(text)) return WriteFailed(code);
+    if (int code = sink_.Take(std::move(text))) return WriteFailed(code);
     return true;
   }
 
@@ -317,8 +320,10 @@ class Exporter {
     return false;
   }
 
+  // The page is the one the failed call befell, which the sink's thread
+  // may have made a little before this thread's page.
   bool WriteFailed(int code) {
-    *failure_ = {ExportFailure::Side::kWrite, code, page_};
+    *failure_ = {ExportFailure::Side::kWrite, code, sink_.failed_page()};
     return false;
   }
 
@@ -326,7 +331,7 @@ class Exporter {
   const ExportOptions& options_;
   const FormatMaker& make_;
   std::unique_ptr<SiteFormat> format_;  // the reading thread's
-  PageSink& sink_;
+  PipedSink& sink_;
   ExportReport* report_;
   ExportFailure* failure_;
   LinkRule rule_;
@@ -358,7 +363,10 @@ bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
     return options.form == ExportOptions::Form::kMarkdown ? MakeMarkdownFormat(info)
                                                           : MakeHtmlFormat(info);
   };
-  return Exporter(file, options, make, sink, report, failure).Run(options.single);
+  // The pages are written on a thread of their own, at most two pieces
+  // behind.
+  PipedSink piped(sink, 2 * kPiece);
+  return Exporter(file, options, make, piped, report, failure).Run(options.single);
 }
 
 }  // namespace qh

@@ -147,7 +147,7 @@ int PosixPlatform::CreateNew(const char* name, Handle* handle) {
   do fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemErrorCode();
-  open_.push_back(fd);
+  Note(fd);
   *handle = fd;
   return 0;
 }
