@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "browser/browser.h"
@@ -21,14 +23,20 @@
 
 namespace {
 
-// Bytes this process has had from read calls so far.
+// Bytes this process has had from read calls so far, less those of its
+// own reads of /proc/self/io, which would otherwise count in a figure.
 long long BytesRead() {
+  static long long own = 0;
   std::ifstream io("/proc/self/io");
+  const std::string text((std::istreambuf_iterator<char>(io)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text);
   std::string key;
   long long value = -1;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return -1;
+  while (fields >> key >> value)
+    if (key == "rchar:") break;
+  value -= own;
+  own += static_cast<long long>(text.size());
+  return key == "rchar:" ? value : -1;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
