@@ -23,8 +23,11 @@ int RecordBlockReader::Start(uint64_t position, uint64_t stop) {
 
 int RecordBlockReader::Next(size_t max_records, size_t max_bytes, RecordBlock* block) {
   std::vector<uint8_t>& bytes = block->bytes;
-  // The vector only grows, so that its bytes are not cleared each time.
-  if (bytes.size() < carry_.size() + piece_) bytes.resize(carry_.size() + piece_);
+  // The vector only grows, so that its bytes are not cleared each time,
+  // and at once to what a block mostly needs (the carry is less than a
+  // whole record), so that it is not moved, and its room doubled, when a
+  // longer carry comes.
+  if (bytes.size() < kWholeRecord + piece_) bytes.resize(kWholeRecord + piece_);
   std::copy(carry_.begin(), carry_.end(), bytes.begin());
   size_t used = carry_.size();
   carry_.clear();
