@@ -27,7 +27,7 @@ namespace {
 constexpr size_t kAllLines = SIZE_MAX;
 // Backward, the sections are run in groups from the last one on: a small
 // group first, so that a match close by is found at once, then larger ones.
-constexpr uint64_t kFirstGroup = 256 * 1024;
+constexpr uint64_t kFirstGroup = 32 * 1024;
 constexpr uint64_t kMaxGroup = 16 * 1024 * 1024;
 
 // The lines of a section that a search looks at: [first, end).
