@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
   qh::SearchFile(*file, *matcher, {0, 0}, qh::Direction::kBackward, true, &hit, &backward_found);
   std::printf("library_search_backward %.3f s\n", Seconds(start));
   library_found = library_found || backward_found;
-  if (found || library_found) std::printf("note: the pattern was found; the searches stopped early\n");
+  if (found || library_found)
+    std::printf("note: the pattern was found; the searches stopped early\n");
 
   // From the first screen, a search for the second chapter's name, which
   // its title line holds: it should read little beyond the two chapters.

@@ -63,11 +63,12 @@ class BlockScan {
 
   // Reads the records of stretch in blocks, gives each block to work and
   // then to take, until take returns false or the records end (a block may
-  // hold records that begin behind stop, where a record runs on past it). When a read fails, the blocks read before it are
-  // still worked on and taken. Every Work of the run has ended when Run
-  // returns, and the scan can run again, elsewhere in the file; its blocks
-  // go on growing from where the last run left them. *end tells how it
-  // ended. 0 or the error code of a read.
+  // hold records that begin behind stop, where a record runs on past it).
+  // When a read fails, the blocks read before it are still worked on and
+  // taken. Every Work of the run has ended when Run returns, and the scan
+  // can run again, elsewhere in the file; its blocks go on growing from
+  // where the last run left them. *end tells how it ended. 0 or the error
+  // code of a read.
   int Run(const ScanStretch& stretch, const Work& work, const Take& take, ScanEnd* end);
 
  private:

@@ -32,9 +32,11 @@ class RecordBlockReader {
   // holds max_records whole records (at least 1), or a whole record and
   // max_bytes bytes or more (those carried over from the last block among
   // them), or a whole record and has read up to stop, or the file ends,
-  // and takes up to max_records of the whole records among them. Each read asks for piece bytes, or for fewer (down
-  // to 256) when fewer make up max_bytes. An empty block only at the end.
-  // 0 or an error code, after which nothing more can be read.
+  // and takes up to max_records of the whole records among them. Each
+  // read asks for piece bytes, or for fewer (down to 256) when fewer make
+  // up max_bytes, and never for more than reach stop while it lies ahead.
+  // An empty block only at the end. 0 or an error code, after which
+  // nothing more can be read.
   int Next(size_t max_records, size_t max_bytes, RecordBlock* block);
   // After Next gave an empty block: true with *cut set when the file ends
   // inside a record.

@@ -278,7 +278,8 @@ class Searcher {
     auto part = std::upper_bound(run.parts.begin(), run.parts.end(), found.index,
                                  [](uint64_t n, const Run::Part& p) { return n < p.index; });
     --part;
-    return {{part->section, static_cast<size_t>(found.index - part->index)}, found.begin, found.end};
+    return {{part->section, static_cast<size_t>(found.index - part->index)}, found.begin,
+            found.end};
   }
 
   // One section's lines, read as ReadSection reads them.

@@ -157,6 +157,19 @@ class MatchAllTest : public ::testing::Test {
     return keys;
   }
 
+  // A file opened through a platform that logs every call and can make
+  // one fail.
+  struct OnFaults {
+    explicit OnFaults(const std::string& bytes) : faults(memory) {
+      memory.SetFile("f.HLX", bytes);
+      OpenError error;
+      file = OpenHelpFile(faults, "f.HLX", &error);
+    }
+    MemoryPlatform memory;
+    FaultPlatform faults;
+    std::unique_ptr<HelpFile> file;
+  };
+
   static std::string* bytes_;
 };
 
@@ -225,13 +238,10 @@ TEST_F(MatchAllTest, StopsWhenAskedAndTellsOfACut) {
 }
 
 TEST_F(MatchAllTest, ReadFailureIsReturned) {
-  MemoryPlatform memory;
-  memory.SetFile("f.HLX", *bytes_);
-  FaultPlatform faults(memory);
-  OpenError error;
-  auto file = OpenHelpFile(faults, "f.HLX", &error);
+  OnFaults opened(*bytes_);
+  HelpFile* file = opened.file.get();
   ASSERT_NE(file, nullptr);
-  faults.AddFault({FakeOp::kRead, 3, false, 5, -1, ""});  // the third block
+  opened.faults.AddFault({FakeOp::kRead, 3, false, 5, -1, ""});  // the third block
   auto matcher = Make("line");
   size_t seen = 0;
   EXPECT_EQ(MatchAll(*file, *matcher, [&](const Line&) { return ++seen, true; }, 4), 5);
@@ -355,15 +365,12 @@ TEST_F(SearchFileOnThreadsTest, FindsWhatReadingSectionAfterSectionFinds) {
 // A search whose match lies close by reads little of the file, forward
 // and backward; a read that fails ends a search with its code.
 TEST_F(SearchFileOnThreadsTest, ReadsLittleForAMatchCloseByAndReturnsAFailure) {
-  MemoryPlatform memory;
-  memory.SetFile("f.HLX", *bytes_);
-  FaultPlatform logged(memory);
-  OpenError error;
-  auto file = OpenHelpFile(logged, "f.HLX", &error);
+  OnFaults logged(*bytes_);
+  HelpFile* file = logged.file.get();
   ASSERT_NE(file, nullptr);
   auto asked = [&] {
     size_t bytes = 0;
-    for (const std::string& call : logged.log())
+    for (const std::string& call : logged.faults.log())
       if (call.rfind("read ", 0) == 0) bytes += std::stoul(call.substr(11));
     return bytes;
   };
@@ -378,17 +385,18 @@ TEST_F(SearchFileOnThreadsTest, ReadsLittleForAMatchCloseByAndReturnsAFailure) {
     const size_t before = asked();
     SearchHit hit;
     bool found = false;
-    ASSERT_EQ(SearchFile(*file, *Make(c.pattern), {301, 50}, c.direction, true, &hit, &found, 4), 0);
+    ASSERT_EQ(SearchFile(*file, *Make(c.pattern), {301, 50}, c.direction, true, &hit, &found, 4),
+              0);
     ASSERT_TRUE(found) << c.pattern;
     EXPECT_EQ(hit.place.section, c.hit.section);
     EXPECT_EQ(hit.place.line, c.hit.line);
     EXPECT_LE(asked() - before, 64u * 1024) << c.pattern;
   }
 
-  FaultPlatform faults(memory);
-  file = OpenHelpFile(faults, "f.HLX", &error);
+  OnFaults failing(*bytes_);
+  file = failing.file.get();
   ASSERT_NE(file, nullptr);
-  faults.AddFault({FakeOp::kRead, 5, true, 5, -1, ""});  // the third read of records on
+  failing.faults.AddFault({FakeOp::kRead, 5, true, 5, -1, ""});  // the third read of records on
   for (Direction direction : {Direction::kForward, Direction::kBackward}) {
     SearchHit hit;
     bool found = true;
