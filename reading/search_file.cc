@@ -243,7 +243,7 @@ class Searcher {
   void FindInBlock(const Run& run, const RecordBlock& block, bool backward,
                    BlockFinding& out) const {
     out = BlockFinding{};
-    uint8_t text[kMaxRecordText];
+    uint8_t text[kMaxText];
     auto next = std::lower_bound(run.parts.begin() + 1, run.parts.end(), block.number,
                                  [](const Run::Part& p, uint64_t n) { return p.index < n; });
     size_t at = 0;
