@@ -1,18 +1,21 @@
 // The benchmark of qhelp view's model: what opening a compiled help file
 // and drawing the first screen reads, how long a search over the whole file
-// takes through the browser and through the reading library alone, and
-// the peak memory after a walk through the file.
+// takes through the browser and through the reading library alone (also
+// backward), what a search that ends in the second chapter reads and how
+// long it takes, and the peak memory after a walk through the file.
 //
 //   view_bench FILE.HLX PATTERN
 //
-// PATTERN should occur nowhere in the file, so that both searches go all
-// the way round it. One line per figure, "name value unit".
+// PATTERN should occur nowhere in the file, so that the searches for it go
+// all the way round it. One line per figure, "name value unit".
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "browser/browser.h"
@@ -21,14 +24,20 @@
 
 namespace {
 
-// Bytes this process has had from read calls so far.
+// Bytes this process has had from read calls so far, less those of its
+// own reads of /proc/self/io, which would otherwise count in a figure.
 long long BytesRead() {
+  static long long own = 0;
   std::ifstream io("/proc/self/io");
+  const std::string text((std::istreambuf_iterator<char>(io)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text);
   std::string key;
   long long value = -1;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return -1;
+  while (fields >> key >> value)
+    if (key == "rchar:") break;
+  value -= own;
+  own += static_cast<long long>(text.size());
+  return key == "rchar:" ? value : -1;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -82,7 +91,30 @@ int main(int argc, char** argv) {
   bool library_found = false;
   qh::SearchFile(*file, *matcher, {0, 0}, qh::Direction::kForward, true, &hit, &library_found);
   std::printf("library_search %.3f s\n", Seconds(start));
-  if (found || library_found) std::printf("note: the pattern was found; the searches stopped early\n");
+  start = std::chrono::steady_clock::now();
+  bool backward_found = false;
+  qh::SearchFile(*file, *matcher, {0, 0}, qh::Direction::kBackward, true, &hit, &backward_found);
+  std::printf("library_search_backward %.3f s\n", Seconds(start));
+  library_found = library_found || backward_found;
+  if (found || library_found)
+    std::printf("note: the pattern was found; the searches stopped early\n");
+
+  // From the first screen, a search for the second chapter's name, which
+  // its title line holds: it should read little beyond the two chapters.
+  if (chapters.size() >= 3) {
+    qh::Browser near(*file, path, nullptr, 80, 24);
+    near.Render();
+    const long long at = BytesRead();
+    start = std::chrono::steady_clock::now();
+    Type(near, "/" + chapters[1].name + "<Enter>");
+    const double took = Seconds(start);
+    std::printf("near_search_read %lld bytes\n", BytesRead() - at);
+    std::printf("near_search %.6f s\n", took);
+    std::printf("first_two_chapters %llu bytes\n",
+                static_cast<unsigned long long>(chapters[2].position - chapters[0].position));
+    if (near.Render().Text().find("not found") != std::string::npos)
+      std::printf("note: the second chapter's name was not found\n");
+  }
 
   // A walk: the end of the first chapter, the index, a jump to the last
   // chapter and its end, and a hundred chapters back.

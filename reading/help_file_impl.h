@@ -9,7 +9,9 @@
 
 #include "platform/platform.h"
 #include "qhelp/help_file.h"
+#include "qhelp/line_records.h"
 #include "reading/help_file.h"
+#include "reading/record_blocks.h"
 
 namespace qh {
 
@@ -17,7 +19,7 @@ class HelpFileImpl {
  public:
   // os must outlive the impl unless owned holds it.
   HelpFileImpl(Platform& os, std::unique_ptr<Platform> owned)
-      : owned_(std::move(owned)), reader_(os) {}
+      : owned_(std::move(owned)), reader_(os), section_records_(reader_, kSectionPiece) {}
 
   // Opens and reads the index. false with *error set when it cannot.
   bool Open(const std::string& path, OpenError* error);
@@ -30,6 +32,16 @@ class HelpFileImpl {
   uint64_t PrefaceEnd() const;
   // The section whose records the byte position lies among.
   size_t SectionAt(uint64_t position) const;
+  // Where the records that begin at position run into another chapter's,
+  // as far as the index tells: the first chapter start behind position,
+  // or the end of the file.
+  uint64_t RecordsEnd(uint64_t position) const;
+
+  // The reading of one section at a time, and its block: pieces of
+  // kSectionPiece bytes that end where the section's records end.
+  static constexpr size_t kSectionPiece = 32 * 1024;
+  RecordBlockReader& section_records() { return section_records_; }
+  RecordBlock& section_block() { return section_block_; }
 
  private:
   std::unique_ptr<Platform> owned_;
@@ -37,6 +49,8 @@ class HelpFileImpl {
   HelpIndex index_;
   std::vector<Chapter> chapters_;
   std::vector<std::pair<uint64_t, size_t>> starts_;  // (position, chapter), sorted
+  RecordBlockReader section_records_;
+  RecordBlock section_block_;
 };
 
 // Opens a compiled help file through os.

@@ -205,10 +205,11 @@ TEST(HelpFileTest, PartsReadFromTheirStartsAreTheSectionsLines) {
   }
 }
 
-// Opening reads the index and nothing more; a chapter's lines are read from
-// its first record on, with at most one read-ahead block past its last.
+// Opening reads the index and nothing more; a section's lines are read from
+// its first record to its last and not a byte further, in one read when
+// they are few.
 TEST(HelpFileTest, ReadsOnlyWhatACallNeeds) {
-  std::string source;
+  std::string source = "a line before the chapters\r\n";
   for (int k = 0; k < 100; ++k) {
     source += "\fC" + std::to_string(k) + "\r\n";
     for (int i = 0; i < 50; ++i) source += "line " + std::to_string(i) + std::string(60, 'x') + "\r\n";
@@ -224,23 +225,46 @@ TEST(HelpFileTest, ReadsOnlyWhatACallNeeds) {
     if (call.rfind("read ", 0) == 0) reads.push_back(call);
   EXPECT_EQ(reads, (std::vector<std::string>{"read f.HLX 27", "read f.HLX 2700"}));
 
-  const Chapter& last = file->chapters().back();
-  const size_t before = logged.log().size();
-  size_t lines = 0;
-  EXPECT_EQ(file->ReadSection(100, 0, [&](const Line&) { return ++lines, true; }), 0);
-  EXPECT_EQ(lines, 51u);
-  size_t asked = 0, seeks = 0;
-  for (size_t i = before; i < logged.log().size(); ++i) {
-    const std::string& call = logged.log()[i];
-    if (call.rfind("read ", 0) == 0) asked += std::stoul(call.substr(11));
-    if (call.rfind("seek ", 0) == 0) {
-      ++seeks;
-      EXPECT_EQ(call, "seek f.HLX " + std::to_string(last.position) + " 0");
-    }
+  const std::vector<Chapter>& chapters = file->chapters();
+  const uint64_t size = memory.FileBytes("f.HLX").size();
+  const struct {
+    size_t section;
+    uint64_t begin, end;  // the section's records
+    size_t lines;
+  } cases[] = {
+      {0, static_cast<uint64_t>(file->records_at()), chapters[0].position, 1},
+      {1, chapters[0].position, chapters[1].position, 51},
+      {50, chapters[49].position, chapters[50].position, 51},
+      {100, chapters[99].position, size, 51},
+  };
+  for (const auto& c : cases) {
+    const size_t before = logged.log().size();
+    size_t lines = 0;
+    EXPECT_EQ(file->ReadSection(c.section, 0, [&](const Line&) { return ++lines, true; }), 0);
+    EXPECT_EQ(lines, c.lines) << c.section;
+    std::vector<std::string> calls(logged.log().begin() + static_cast<std::ptrdiff_t>(before),
+                                   logged.log().end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"seek f.HLX " + std::to_string(c.begin) + " 0",
+                                               "read f.HLX " + std::to_string(c.end - c.begin)}))
+        << c.section;
   }
-  EXPECT_EQ(seeks, 1u);
-  const size_t chapter_bytes = memory.FileBytes("f.HLX").size() - last.position;
-  EXPECT_LE(asked, chapter_bytes + 32 * 1024);
+}
+
+// Where the index is wrong about a section's extent, the reading goes on
+// past where the next chapter begins, as the records do.
+TEST(HelpFileTest, RecordsRunOnPastTheNextChapter) {
+  const std::string sound = CompiledHelp(kSource);
+  // Entry k begins at 27 k: its Offset at +21, its LineCount at +25.
+  std::string longer = sound;
+  longer[27 + 25] = 4;  // chapter One: 4 lines, two of them chapter Two's
+  std::string later = sound;
+  later[27 + 21] = static_cast<char>(later[27 + 21] + 1);  // One begins inside its first record
+  Opened f(longer);
+  ASSERT_NE(f.file, nullptr);
+  EXPECT_EQ(Section(*f.file, 1), Lines({"\fOne first", "line a", "\fTwo", "line b"}));
+  Opened g(later);
+  ASSERT_NE(g.file, nullptr);
+  EXPECT_EQ(Section(*g.file, 0), Lines({"pre", "\fOne first"}));
 }
 
 // In a damaged index the chapter that starts first in the file ends the

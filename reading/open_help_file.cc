@@ -65,6 +65,12 @@ size_t HelpFileImpl::SectionAt(uint64_t position) const {
   return after == starts_.begin() ? 0 : std::prev(after)->second;
 }
 
+uint64_t HelpFileImpl::RecordsEnd(uint64_t position) const {
+  auto after = std::upper_bound(starts_.begin(), starts_.end(), position,
+                                [](uint64_t p, const auto& s) { return p < s.first; });
+  return after == starts_.end() ? reader_.size() : after->first;
+}
+
 std::unique_ptr<HelpFile> OpenHelpFile(Platform& os, const std::string& path,
                                        OpenError* error) {
   auto impl = std::make_unique<HelpFileImpl>(os, nullptr);
@@ -94,37 +100,46 @@ const std::vector<Chapter>& HelpFile::chapters() const { return impl_->chapters(
 
 namespace {
 
-// Reads records from the reader's position, the record of line `number`,
-// while more() allows, handing each from line `first` on to visit.
+// Reads the records of lines number, number + 1, ... below max_records,
+// from position from on, while more(position) allows, handing each from
+// line `first` on to visit. The reading stops where the index says the
+// records run into another chapter's, unless the records go on past it.
 template <typename More>
 int ReadRecords(HelpFileImpl& impl, size_t section, size_t number, size_t first,
-                const LineVisitor& visit, More more, bool* cut_short) {
-  HelpFileReader& reader = impl.reader();
-  ShortString record;
+                const LineVisitor& visit, uint64_t from, size_t max_records, More more,
+                bool* cut_short) {
+  RecordBlockReader& records = impl.section_records();
+  RecordBlock& block = impl.section_block();
+  if (int code = records.Start(from, impl.RecordsEnd(from))) return code;
   Line line;
   line.section = section;
-  for (; more(number, reader.position()); ++number) {
-    const uint64_t at = reader.position();
-    HelpFileReader::Next next;
-    if (int code = reader.ReadRecord(record, &next)) return code;
-    if (next == HelpFileReader::Next::kEnd) {
+  while (number < max_records && more(records.position())) {
+    if (int code = records.Next(max_records - number, HelpFileImpl::kSectionPiece, &block))
+      return code;
+    if (block.count == 0) {
       *cut_short = true;
-      return 0;
-    }
-    line.position = at;
-    line.number = number;
-    if (next == HelpFileReader::Next::kCut) {
-      *cut_short = true;
-      if (number < first) return 0;
+      CutRecord cut;
+      if (!records.CutOff(&cut) || number < first) return 0;
+      line.position = cut.position;
+      line.number = number;
       line.bytes.clear();
       line.damage = LineDamage::kCutOff;
       line.problem = "the file ends inside this line record";
       visit(line);
       return 0;
     }
-    if (number < first) continue;
-    DecodeLineRecord(record.counted().data(), &line);
-    if (!visit(line)) return 0;
+    size_t at = 0;
+    for (size_t i = 0; i < block.count; ++i, ++number) {
+      const uint64_t position = block.position + at;
+      if (!more(position)) return 0;
+      const uint8_t* record = block.bytes.data() + at;
+      at += 1 + record[0];
+      if (number < first) continue;
+      line.position = position;
+      line.number = number;
+      DecodeLineRecord(record, &line);
+      if (!visit(line)) return 0;
+    }
   }
   return 0;
 }
@@ -182,12 +197,11 @@ int HelpFile::ReadSectionFrom(size_t section, size_t number, const uint64_t* pos
     *end = SectionEnd::kOutside;
     return 0;
   }
-  if (int code = impl.reader().Seek(static_cast<uint32_t>(position ? *position : walk.begin)))
-    return code;
+  const uint64_t from = position ? *position : walk.begin;
   bool cut_short = false;
   const int code = ReadRecords(
-      impl, section, number, first, visit,
-      [&walk](size_t n, uint64_t p) { return walk.More(n, p); }, &cut_short);
+      impl, section, number, first, visit, from, walk.preface ? SIZE_MAX : walk.count,
+      [&walk](uint64_t p) { return !walk.preface || p < walk.stop; }, &cut_short);
   // Without chapters the end of the file is the end of the section.
   if (cut_short && !walk.to_end) *end = SectionEnd::kCutShort;
   return code;

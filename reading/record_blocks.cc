@@ -4,9 +4,16 @@
 #include <cerrno>
 
 namespace qh {
+namespace {
 
-int RecordBlockReader::Start(uint64_t position) {
+// The most bytes a record takes: its length byte and 255 more.
+constexpr size_t kWholeRecord = 256;
+
+}  // namespace
+
+int RecordBlockReader::Start(uint64_t position, uint64_t stop) {
   position_ = read_at_ = position;
+  stop_ = stop;
   number_ = 0;
   carry_.clear();
   end_ = false;
@@ -16,8 +23,11 @@ int RecordBlockReader::Start(uint64_t position) {
 
 int RecordBlockReader::Next(size_t max_records, size_t max_bytes, RecordBlock* block) {
   std::vector<uint8_t>& bytes = block->bytes;
-  // The vector only grows, so that its bytes are not cleared each time.
-  if (bytes.size() < carry_.size() + piece_) bytes.resize(carry_.size() + piece_);
+  // The vector only grows, so that its bytes are not cleared each time,
+  // and at once to what a block mostly needs (the carry is less than a
+  // whole record), so that it is not moved, and its room doubled, when a
+  // longer carry comes.
+  if (bytes.size() < kWholeRecord + piece_) bytes.resize(kWholeRecord + piece_);
   std::copy(carry_.begin(), carry_.end(), bytes.begin());
   size_t used = carry_.size();
   carry_.clear();
@@ -31,10 +41,15 @@ int RecordBlockReader::Next(size_t max_records, size_t max_bytes, RecordBlock* b
       whole += 1 + bytes[whole];
       ++block->count;
     }
-    if (block->count == max_records || (block->count > 0 && used >= max_bytes) || end_) break;
-    if (bytes.size() < used + piece_) bytes.resize(used + piece_);
+    if (block->count == max_records || end_) break;
+    if (block->count > 0 && (used >= max_bytes || read_at_ == stop_)) break;
+    size_t want = piece_;
+    if (max_bytes > used && max_bytes - used < want) want = max_bytes - used;
+    want = std::max(want, kWholeRecord);
+    if (read_at_ < stop_ && stop_ - read_at_ < want) want = static_cast<size_t>(stop_ - read_at_);
+    if (bytes.size() < used + want) bytes.resize(used + want);
     size_t got = 0;
-    if (int code = file_.ReadFrom(static_cast<uint32_t>(read_at_), bytes.data() + used, piece_, &got))
+    if (int code = file_.ReadFrom(static_cast<uint32_t>(read_at_), bytes.data() + used, want, &got))
       return code;
     read_at_ += got;
     used += got;

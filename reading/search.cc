@@ -4,7 +4,6 @@
 #include <pcre2.h>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #include "qhelp/display.h"
@@ -149,62 +148,6 @@ std::unique_ptr<Matcher> MakeMatcher(std::string_view pattern, const MatchOption
     return nullptr;
   }
   return std::make_unique<RegexMatcher>(compiled);
-}
-
-int SearchFile(HelpFile& file, const Matcher& matcher, TextPlace from, Direction direction,
-               bool wrap, SearchHit* hit, bool* found) {
-  *found = false;
-  const size_t sections = file.section_count();
-  auto matches = [&](const Line& line, SearchHit* out) {
-    size_t begin, end;
-    if (!matcher.Find(line.bytes, 0, &begin, &end)) return false;
-    *out = {{line.section, line.number}, begin, end};
-    return true;
-  };
-  if (direction == Direction::kForward) {
-    // Lines after `from` in its section, then whole sections, then (wrapped)
-    // the sections before it and its own lines up to `from`.
-    auto scan = [&](size_t section, size_t first, std::optional<size_t> last) {
-      return file.ReadSection(section, first, [&](const Line& line) {
-        if (last && line.number > *last) return false;
-        if (matches(line, hit)) {
-          *found = true;
-          return false;
-        }
-        return true;
-      });
-    };
-    if (int code = scan(from.section, from.line + 1, std::nullopt)) return code;
-    for (size_t s = from.section + 1; s < sections && !*found; ++s)
-      if (int code = scan(s, 0, std::nullopt)) return code;
-    if (!wrap) return 0;
-    for (size_t s = 0; s < from.section && !*found; ++s)
-      if (int code = scan(s, 0, std::nullopt)) return code;
-    if (!*found)
-      if (int code = scan(from.section, 0, from.line)) return code;
-    return 0;
-  }
-  // Backward: the last match of each stretch, read forward.
-  auto scan_last = [&](size_t section, size_t first, std::optional<size_t> before) {
-    return file.ReadSection(section, first, [&](const Line& line) {
-      if (before && line.number >= *before) return false;
-      SearchHit candidate;
-      if (matches(line, &candidate)) {
-        *hit = candidate;
-        *found = true;
-      }
-      return true;
-    });
-  };
-  if (int code = scan_last(from.section, 0, from.line)) return code;
-  for (size_t s = from.section; s-- > 0 && !*found;)
-    if (int code = scan_last(s, 0, std::nullopt)) return code;
-  if (!wrap) return 0;
-  for (size_t s = sections; s-- > from.section + 1 && !*found;)
-    if (int code = scan_last(s, 0, std::nullopt)) return code;
-  if (!*found)
-    if (int code = scan_last(from.section, from.line, std::nullopt)) return code;
-  return 0;
 }
 
 }  // namespace qh

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
@@ -154,6 +157,19 @@ class MatchAllTest : public ::testing::Test {
     return keys;
   }
 
+  // A file opened through a platform that logs every call and can make
+  // one fail.
+  struct OnFaults {
+    explicit OnFaults(const std::string& bytes) : faults(memory) {
+      memory.SetFile("f.HLX", bytes);
+      OpenError error;
+      file = OpenHelpFile(faults, "f.HLX", &error);
+    }
+    MemoryPlatform memory;
+    FaultPlatform faults;
+    std::unique_ptr<HelpFile> file;
+  };
+
   static std::string* bytes_;
 };
 
@@ -222,19 +238,171 @@ TEST_F(MatchAllTest, StopsWhenAskedAndTellsOfACut) {
 }
 
 TEST_F(MatchAllTest, ReadFailureIsReturned) {
-  MemoryPlatform memory;
-  memory.SetFile("f.HLX", *bytes_);
-  FaultPlatform faults(memory);
-  OpenError error;
-  auto file = OpenHelpFile(faults, "f.HLX", &error);
+  OnFaults opened(*bytes_);
+  HelpFile* file = opened.file.get();
   ASSERT_NE(file, nullptr);
-  faults.AddFault({FakeOp::kRead, 3, false, 5, -1, ""});  // the third block
+  opened.faults.AddFault({FakeOp::kRead, 3, false, 5, -1, ""});  // the third block
   auto matcher = Make("line");
   size_t seen = 0;
   EXPECT_EQ(MatchAll(*file, *matcher, [&](const Line&) { return ++seen, true; }, 4), 5);
   // The matches of the blocks before the failure, and none after.
   EXPECT_GT(seen, 0u);
   EXPECT_LT(seen, Walked(*file, *matcher).size() / 3);
+}
+
+// SearchFile on threads finds what reading section after section finds:
+// the first match after the place (forward) or the last before it
+// (backward) in the order of the index, round the file when it wraps, in
+// a sound file and in files whose index or records are damaged.
+class SearchFileOnThreadsTest : public MatchAllTest {
+ protected:
+  // Entry k (from 1) begins at 27 k: its Offset at +21, its LineCount at +25.
+  static void SetOffset(std::string& bytes, size_t k, uint32_t offset) {
+    for (int i = 0; i < 4; ++i) bytes[27 * k + 21 + i] = static_cast<char>(offset >> (8 * i));
+  }
+  static uint32_t Offset(const std::string& bytes, size_t k) {
+    uint32_t offset = 0;
+    for (int i = 0; i < 4; ++i)
+      offset |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[27 * k + 21 + i])) << (8 * i);
+    return offset;
+  }
+  static void SetCount(std::string& bytes, size_t k, uint16_t count) {
+    bytes[27 * k + 25] = static_cast<char>(count);
+    bytes[27 * k + 26] = static_cast<char>(count >> 8);
+  }
+
+  static std::string Key(const SearchHit& hit) {
+    return std::to_string(hit.place.section) + ":" + std::to_string(hit.place.line) + " " +
+           std::to_string(hit.begin) + "-" + std::to_string(hit.end);
+  }
+
+  // Every match of each matcher, section after section, as ReadSection
+  // reads them.
+  static std::vector<std::vector<SearchHit>> AllMatches(
+      HelpFile& file, const std::vector<std::unique_ptr<Matcher>>& matchers) {
+    std::vector<std::vector<SearchHit>> all(matchers.size());
+    for (size_t s = 0; s < file.section_count(); ++s)
+      EXPECT_EQ(file.ReadSection(s, 0, [&](const Line& line) {
+        size_t begin, end;
+        for (size_t m = 0; m < matchers.size(); ++m)
+          if (matchers[m]->Find(line.bytes, 0, &begin, &end))
+            all[m].push_back({{line.section, line.number}, begin, end});
+        return true;
+      }), 0);
+    return all;
+  }
+
+  // What a search from `from` finds among all: "-" for nothing.
+  static std::string Expected(const std::vector<SearchHit>& all, TextPlace from,
+                              Direction direction, bool wrap) {
+    auto before = [](TextPlace a, TextPlace b) {
+      return a.section != b.section ? a.section < b.section : a.line < b.line;
+    };
+    if (all.empty()) return "-";
+    if (direction == Direction::kForward) {
+      for (const SearchHit& hit : all)
+        if (before(from, hit.place)) return Key(hit);
+      return wrap ? Key(all.front()) : "-";
+    }
+    for (size_t i = all.size(); i-- > 0;)
+      if (before(all[i].place, from)) return Key(all[i]);
+    return wrap ? Key(all.back()) : "-";
+  }
+};
+
+TEST_F(SearchFileOnThreadsTest, FindsWhatReadingSectionAfterSectionFinds) {
+  const std::string& sound = *bytes_;
+  std::string longer = sound;  // chapter 10 runs on into chapter 11
+  SetCount(longer, 10, 105);
+  std::string shifted = sound;  // chapter 200 begins inside a record
+  SetOffset(shifted, 200, Offset(sound, 200) + 1);
+  std::string reordered = sound;  // chapters 300 and 301 out of file order; 450 empty
+  SetOffset(reordered, 300, Offset(sound, 301));
+  SetOffset(reordered, 301, Offset(sound, 300));
+  SetCount(reordered, 450, 0);
+  std::string damaged = sound;  // some records damaged, some lengths off
+  for (size_t at = damaged.size() / 3; at < damaged.size(); at += damaged.size() / 5)
+    damaged[at] ^= 0x40;
+  const std::string cut = sound.substr(0, sound.size() - 3);  // the last record cut off
+
+  const MatchOptions regex{MatchOptions::Syntax::kRegex, MatchOptions::Case::kExact};
+  // Close matches everywhere; matches far apart; titles near the end, a
+  // cut-off line (which is empty) and a line before the chapters.
+  const char* patterns[] = {"box", "line 42 of chapter 4", "^\\fChapter59\\d |^$|^front line 1"};
+  std::vector<std::unique_ptr<Matcher>> matchers;
+  matchers.push_back(Make(patterns[0]));
+  matchers.push_back(Make(patterns[1]));
+  matchers.push_back(Make(patterns[2], regex));
+  const TextPlace places[] = {{0, 1}, {201, 0}, {301, 50}, {601, 0}};
+  const std::pair<const char*, const std::string*> files[] = {
+      {"sound", &sound},         {"longer", &longer},   {"shifted", &shifted},
+      {"reordered", &reordered}, {"damaged", &damaged}, {"cut", &cut}};
+  for (const auto& [name, bytes] : files) {
+    MemoryPlatform memory;
+    memory.SetFile("f.HLX", *bytes);
+    OpenError error;
+    auto file = OpenHelpFile(memory, "f.HLX", &error);
+    ASSERT_NE(file, nullptr);
+    const std::vector<std::vector<SearchHit>> all = AllMatches(*file, matchers);
+    // Without wrapping only on the sound file: it only ends a search sooner.
+    const std::vector<bool> wraps =
+        bytes == &sound ? std::vector<bool>{false, true} : std::vector<bool>{true};
+    for (size_t m = 0; m < matchers.size(); ++m)
+      for (const TextPlace& from : places)
+        for (Direction direction : {Direction::kForward, Direction::kBackward})
+          for (bool wrap : wraps) {
+            SearchHit hit;
+            bool found = false;
+            ASSERT_EQ(SearchFile(*file, *matchers[m], from, direction, wrap, &hit, &found, 4), 0);
+            EXPECT_EQ(found ? Key(hit) : "-", Expected(all[m], from, direction, wrap))
+                << name << ", " << patterns[m] << " from " << from.section << ":" << from.line
+                << (direction == Direction::kForward ? " forward" : " backward")
+                << (wrap ? ", wrapping" : "");
+          }
+  }
+}
+
+// A search whose match lies close by reads little of the file, forward
+// and backward; a read that fails ends a search with its code.
+TEST_F(SearchFileOnThreadsTest, ReadsLittleForAMatchCloseByAndReturnsAFailure) {
+  OnFaults logged(*bytes_);
+  HelpFile* file = logged.file.get();
+  ASSERT_NE(file, nullptr);
+  auto asked = [&] {
+    size_t bytes = 0;
+    for (const std::string& call : logged.faults.log())
+      if (call.rfind("read ", 0) == 0) bytes += std::stoul(call.substr(11));
+    return bytes;
+  };
+  // Chapter k is section k + 1; its line i is the section's line i + 1.
+  const struct {
+    const char* pattern;
+    Direction direction;
+    TextPlace hit;
+  } cases[] = {{"line 5 of chapter 301 ", Direction::kForward, {302, 6}},
+               {"line 5 of chapter 298 ", Direction::kBackward, {299, 6}}};
+  for (const auto& c : cases) {
+    const size_t before = asked();
+    SearchHit hit;
+    bool found = false;
+    ASSERT_EQ(SearchFile(*file, *Make(c.pattern), {301, 50}, c.direction, true, &hit, &found, 4),
+              0);
+    ASSERT_TRUE(found) << c.pattern;
+    EXPECT_EQ(hit.place.section, c.hit.section);
+    EXPECT_EQ(hit.place.line, c.hit.line);
+    EXPECT_LE(asked() - before, 64u * 1024) << c.pattern;
+  }
+
+  OnFaults failing(*bytes_);
+  file = failing.file.get();
+  ASSERT_NE(file, nullptr);
+  failing.faults.AddFault({FakeOp::kRead, 5, true, 5, -1, ""});  // the third read of records on
+  for (Direction direction : {Direction::kForward, Direction::kBackward}) {
+    SearchHit hit;
+    bool found = true;
+    EXPECT_EQ(SearchFile(*file, *Make("qzxvjw"), {1, 0}, direction, true, &hit, &found, 4), 5);
+    EXPECT_FALSE(found);
+  }
 }
 
 }  // namespace

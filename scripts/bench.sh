@@ -137,8 +137,8 @@ done
 have zstd && echo "wall time qhelp grep -F / zstd -dc | grep -F: $(ratio "${secs[qhelp grep -F]}" "${secs[zstd -dc | grep -F]}") (\"$pattern\", $matches lines; MB/s of source text)"
 
 # Reading only what a call needs: the bytes that showing the last chapter
-# reads from the compiled file (strace), against the index, that chapter's
-# records and one read-ahead block (32 KiB).
+# reads from the compiled file (strace), against the index and that
+# chapter's records, which are all it should read.
 echo
 if have strace; then
   list=$("$bin/qhelp/qhelp" list src.HLX)
@@ -148,9 +148,9 @@ if have strace; then
   strace -o show.strace -e trace=openat,read "$bin/qhelp/qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
   read_bytes=$(awk '/openat\(.*"src.HLX"/ { split($0, r, "= "); fd = r[2] + 0 }
     fd != "" && $0 ~ "^read\\(" fd "," { split($0, r, "= "); n += r[2] } END { print n + 0 }' show.strace)
-  chapter_bytes=$((hlx - at)); limit=$((records_at + chapter_bytes + 32768))
+  chapter_bytes=$((hlx - at)); limit=$((records_at + chapter_bytes))
   echo "show of the last chapter (#$chapter): $read_bytes bytes read of $hlx; index $records_at +" \
-    "chapter $chapter_bytes + read-ahead 32768 = $limit: $([ "$read_bytes" -le "$limit" ] && echo within || echo OVER)"
+    "chapter $chapter_bytes = $limit: $([ "$read_bytes" -le "$limit" ] && echo within || echo OVER)"
 else
   echo "strace not found: the bytes that show reads are not counted"
 fi
@@ -183,8 +183,10 @@ echo
 # qhelp view on the 60 MB file: the bytes that opening it and drawing the
 # first screen read (from /proc/self/io), a search over the whole file for
 # a word it lacks (through the browser, through the reading library alone
-# and, where qhelp has it, with qhelp grep), and the peak memory of the
-# model and of the real program in a terminal, beside the 1 KB file's.
+# and, where qhelp has it, with qhelp grep matching as the browser's / does:
+# a fixed string, its letter case ignored), a search from the first screen
+# that ends in the second chapter, and the peak memory of the model and of
+# the real program in a terminal, beside the 1 KB file's.
 absent=qzxvjw
 if "$qhelp" grep "$absent" small.HLX >/dev/null 2>&1; then
   have_grep=1
@@ -192,7 +194,7 @@ else
   have_grep=$(($? == 1))  # 1: nothing found; 2: no such command
 fi
 # grep finds nothing (exit 1), which the timer would take for a failure.
-printf '#!/bin/sh\n"%s" grep "%s" src.HLX\n[ $? -eq 1 ]\n' "$qhelp" "$absent" > qgrep_absent.sh
+printf '#!/bin/sh\n"%s" grep -F -i "%s" src.HLX\n[ $? -eq 1 ]\n' "$qhelp" "$absent" > qgrep_absent.sh
 for ((r = 0; r < runs; ++r)); do
   "$bin/bench/view_bench" src.HLX "$absent" >> view.big
   "$bin/bench/view_bench" small.HLX "$absent" >> view.small
@@ -208,11 +210,14 @@ echo "qhelp view, first screen of src.HLX ($(figure file_bytes view.big) bytes):
 search=$(figure browser_search view.big) library=$(figure library_search view.big)
 if ((have_grep)); then
   grep_s=$(median 1 times.grep)
-  echo "search of the whole file: view ${search} s, qhelp grep ${grep_s} s, ratio $(ratio "$search" "$grep_s")"
+  echo "search of the whole file: view ${search} s, qhelp grep -F -i ${grep_s} s, ratio $(ratio "$search" "$grep_s");" \
+    "backward, the library alone: $(figure library_search_backward view.big) s"
 else
   echo "search of the whole file: view ${search} s, the library's SearchFile ${library} s," \
     "ratio $(ratio "$search" "$library") (qhelp has no grep command in this build)"
 fi
+echo "search from the first screen to the second chapter's title, and showing it: $(figure near_search view.big) s," \
+  "$(figure near_search_read view.big) bytes read; the first two chapters: $(figure first_two_chapters view.big) bytes"
 echo "peak resident memory (KiB):   1 KB file   60 MB file"
 printf "  view's model              %10s %12s\n" "$(figure peak_memory view.small)" "$(figure peak_memory view.big)"
 if have tmux; then

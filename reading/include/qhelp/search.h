@@ -51,10 +51,15 @@ enum class Direction { kForward, kBackward };
 // Finds the next match after `from` (forward: the first line after it;
 // backward: the last line before it), going on through the following (or
 // preceding) sections and, when wrap is set, round the end of the file to
-// `from` itself. *found tells whether there was one. 0 or the system's
-// error code.
+// `from` itself. *found tells whether there was one. The sections are read
+// in large blocks whose lines are decoded and matched on up to `threads`
+// threads (0: one per processor, at most 8), as MatchAll reads them, and
+// the reading stops soon after the first block that holds the match: a
+// search over the whole file costs about what MatchAll costs, one that
+// ends in the next chapter reads little more than the chapters between.
+// 0 or the system's error code.
 int SearchFile(HelpFile& file, const Matcher& matcher, TextPlace from, Direction direction,
-               bool wrap, SearchHit* hit, bool* found);
+               bool wrap, SearchHit* hit, bool* found, unsigned threads = 0);
 
 // How MatchAll ended, besides its status.
 struct MatchAllEnd {
