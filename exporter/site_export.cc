@@ -4,9 +4,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "exporter/piped_sink.h"
 #include "exporter/site_format.h"
 #include "qhelp/excerpt.h"
 #include "qhelp/links.h"
@@ -18,34 +20,42 @@ namespace {
 // Text is handed to the sink in pieces of about this size.
 constexpr size_t kPiece = 256 * 1024;
 
-// A chapter's lines as read, and the text that its part of a page becomes.
-struct ChapterJob {
-  struct Entry {
-    size_t at, size;  // its bytes in `bytes`
-    size_t number;
-    uint64_t position;
-    LineDamage damage;
-    std::string problem;
-  };
-  size_t number = 0;
-  bool outside = false;
-  bool read = false;  // the lines are here (else a worker reads them)
+// A chapter is read and rendered in runs of this many lines, each by one
+// worker: a run's records are at most 64 KiB and its text a few times
+// that, so that what is in flight does not grow with the chapters.
+constexpr size_t kRunLines = 256;
+
+// Where the runs of a chapter of several runs begin: found once, by the
+// first of them to be read, so that no run walks the lines before it.
+struct RunStarts {
+  std::once_flag found;
+  int error = 0;
+  std::vector<uint64_t> starts;  // of run k's first record, while the file lasts
+};
+
+// A run of a chapter's lines, and the text that its part of a page becomes.
+struct ChapterRun {
+  size_t chapter = 0;
+  size_t first = 0;     // its first line, from 0
+  size_t count = 0;     // the lines it holds at most
+  bool begins = false;  // the chapter's first run
+  bool ends = false;    // the chapter's last run
+  std::shared_ptr<RunStarts> starts;  // for a chapter of several runs
   int read_error = 0;
   SectionEnd end = SectionEnd::kWhole;
-  std::string bytes;  // the lines' bytes, one after another
-  std::vector<Entry> lines;
   std::string out;
   TextNotes notes;
 };
 
 using FormatMaker = std::function<std::unique_ptr<SiteFormat>()>;
 
-// One thread reads the file and writes the pages in order; the chapters
-// are rendered by a few others meanwhile, each with a form of its own.
+// One thread reads the index and writes the pages in order; the chapters
+// are read and rendered, a run of lines at a time, by a few others
+// meanwhile, each with a file and a form of its own.
 class Exporter {
  public:
   Exporter(HelpFile& file, const ExportOptions& options, const FormatMaker& make,
-           PageSink& sink, ExportReport* report, ExportFailure* failure)
+           PipedSink& sink, ExportReport* report, ExportFailure* failure)
       : file_(file), options_(options), make_(make), format_(make()), sink_(sink),
         report_(report), failure_(failure), rule_(file.chapters()) {}
 
@@ -69,6 +79,7 @@ class Exporter {
       format_->IndexEnd(out_);
       if (!End()) return false;
     }
+    if (int code = sink_.Finish()) return WriteFailed(code);
     return true;
   }
 
@@ -137,7 +148,8 @@ class Exporter {
     size_t threads = std::thread::hardware_concurrency();
     threads = threads < 1 ? 1 : threads > 8 ? 8 : threads;
     std::vector<std::unique_ptr<SiteFormat>> formats;
-    // Each worker reads its chapters from a file of its own where it can.
+    // Each worker reads its runs from a file of its own; without a way to
+    // open the file again, every run is read and rendered on this thread.
     std::vector<std::unique_ptr<HelpFile>> files;
     for (size_t i = 0; i < threads; ++i) {
       formats.push_back(make_());
@@ -149,100 +161,116 @@ class Exporter {
         if (files.back()->chapters().size() != n) return ReadFailed(EIO);
       }
     }
-    std::deque<std::unique_ptr<ChapterJob>> jobs;  // given to the workers, oldest first
-    OrderedPool workers(threads);
+    // A form that surveys a text before it writes it sees its chapters whole.
+    const bool whole = format_->WantsSurvey();
+    std::deque<std::unique_ptr<ChapterRun>> runs;  // given to the workers, oldest first
+    OrderedPool workers(files.empty() ? 0 : threads);
     auto put_oldest = [&] {
       workers.TakeOldest();
-      const std::unique_ptr<ChapterJob> job = std::move(jobs.front());
-      jobs.pop_front();
-      return Put(*job, single);
+      const std::unique_ptr<ChapterRun> run = std::move(runs.front());
+      runs.pop_front();
+      return Put(*run, single);
     };
     for (size_t k = 1; k <= n; ++k) {
-      jobs.push_back(std::make_unique<ChapterJob>());
-      ChapterJob* job = jobs.back().get();
-      job->number = k;
-      if (files.empty()) {
-        job->read = true;
-        if (int code = Read(file_, *job)) return ReadFailed(code);
+      const Chapter& chapter = file_.chapters()[k - 1];
+      const size_t lines = chapter.inside ? chapter.line_count : 0;
+      const size_t step = whole ? lines : kRunLines;
+      const auto starts = lines > step ? std::make_shared<RunStarts>() : nullptr;
+      for (size_t first = 0;; first += step) {
+        runs.push_back(std::make_unique<ChapterRun>());
+        ChapterRun* run = runs.back().get();
+        run->chapter = k;
+        run->first = first;
+        run->count = lines - first < step ? lines - first : step;
+        run->begins = first == 0;
+        run->ends = first + run->count >= lines;
+        run->starts = starts;
+        workers.Submit([this, run, &formats, &files](size_t w) {
+          Render(files.empty() ? file_ : *files[w], *run, *formats[w]);
+        });
+        while (workers.pending() >= 2 * threads)
+          if (!put_oldest()) return false;
+        if (first + step >= lines) break;
       }
-      workers.Submit([this, job, &formats, &files](size_t w) {
-        if (!job->read) job->read_error = Read(*files[w], *job);
-        if (job->read_error == 0) Render(*job, *formats[w]);
-      });
-      while (workers.pending() >= 4 * threads)
-        if (!put_oldest()) return false;
     }
     while (workers.pending() > 0)
       if (!put_oldest()) return false;
     return true;
   }
 
-  // Reads a chapter's lines into the job; 0 or the system's error code.
-  static int Read(HelpFile& file, ChapterJob& job) {
-    if (!file.chapters()[job.number - 1].inside) {
-      job.outside = true;
-      return 0;
-    }
-    return file.ReadSection(
-        job.number, 0,
-        [&job](const Line& line) {
-          if (line.damage == LineDamage::kCutOff) return true;  // qunbuild writes none of it
-          job.lines.push_back({job.bytes.size(), line.bytes.size(), line.number, line.position,
-                               line.damage, line.problem});
-          job.bytes += line.bytes;
-          return true;
-        },
-        &job.end);
-  }
-
-  // Runs on a worker: only the job, the labels, the rule and the worker's
-  // own form are touched.
-  void Render(ChapterJob& job, SiteFormat& format) const {
-    const size_t k = job.number;
+  // Reads and renders a run. Runs on a worker: only the run, the labels,
+  // the rule, the worker's file and its own form are touched.
+  void Render(HelpFile& file, ChapterRun& run, SiteFormat& format) const {
+    const size_t k = run.chapter;
     const ChapterLabel& c = labels_[k - 1];
-    const ChapterLabel* prev = k > 1 ? &labels_[k - 2] : nullptr;
-    const ChapterLabel* next = k < labels_.size() ? &labels_[k] : nullptr;
-    format.ChapterBegin(job.out, c, prev, next);
-    if (job.outside) {
-      job.notes.outside = true;
-    } else {
-      Line line;
-      line.section = k;
-      auto each = [&job, &line](auto&& visit) {
-        for (const ChapterJob::Entry& e : job.lines) {
-          line.bytes.assign(job.bytes, e.at, e.size);
-          line.number = e.number;
-          line.position = e.position;
-          line.damage = e.damage;
-          line.problem = e.problem;
-          visit(line);
-        }
-      };
-      if (format.WantsSurvey()) each([&format](const Line& l) { format.Survey(l); });
-      format.TextBegin(job.out, k);
-      each([&](const Line& l) {
-        if (!l.sound()) job.notes.damaged.push_back({l.number, l.problem});
-        format.TextLine(job.out, l, rule_.Find(l.bytes, k));
-        ++job.notes.shown;
-      });
-      format.TextEnd(job.out, k);
-      job.notes.cut_short = job.end == SectionEnd::kCutShort;
+    if (run.begins) format.ChapterBegin(run.out, c, Prev(k), Next(k));
+    if (!file.chapters()[k - 1].inside) {
+      run.notes.outside = true;
+      return;
     }
-    format.Notes(job.out, k, &c, job.notes);
-    format.ChapterEnd(job.out, c, prev, next);
+    if (format.WantsSurvey()) {
+      run.read_error = file.ReadSection(k, 0, [&format](const Line& line) {
+        if (line.damage != LineDamage::kCutOff) format.Survey(line);
+        return true;
+      });
+      if (run.read_error) return;
+    }
+    if (run.begins) format.TextBegin(run.out, k);
+    if (run.count > 0) {
+      const LineVisitor visit = [&](const Line& line) {
+        if (line.damage == LineDamage::kCutOff) return true;  // qunbuild writes none of it
+        if (!line.sound()) run.notes.damaged.push_back({line.number, line.problem});
+        format.TextLine(run.out, line, rule_.Find(line.bytes, k));
+        return ++run.notes.shown < run.count;
+      };
+      run.read_error = Read(file, run, visit);
+      if (run.read_error) return;
+    }
+    if (run.ends) format.TextEnd(run.out, k);
+    run.notes.cut_short = run.end == SectionEnd::kCutShort;
   }
 
-  // Writes a rendered chapter: its page, or its part of the single page.
-  bool Put(const ChapterJob& job, bool single) {
-    if (job.read_error) return ReadFailed(job.read_error);
-    Count(job.notes);
-    if (single) {
-      out_ += job.out;
-      return Spill();
+  // Reads the run's lines, from where its chapter's runs begin when it
+  // has several. 0 or the system's error code.
+  static int Read(HelpFile& file, ChapterRun& run, const LineVisitor& visit) {
+    if (run.starts) {
+      RunStarts& found = *run.starts;
+      std::call_once(found.found, [&] {
+        found.error = file.LineStarts(run.chapter, kRunLines, &found.starts);
+      });
+      if (found.error) return found.error;
+      const size_t k = run.first / kRunLines;
+      if (k < found.starts.size())
+        return file.ReadSectionAt(run.chapter, run.first, found.starts[k], visit, &run.end);
     }
-    if (!Begin(format_->ChapterPage(job.number))) return false;
-    out_ = job.out;
-    return End();
+    // One run, or one that the end of the file comes before.
+    return file.ReadSection(run.chapter, run.first, visit, &run.end);
+  }
+
+  const ChapterLabel* Prev(size_t k) const { return k > 1 ? &labels_[k - 2] : nullptr; }
+  const ChapterLabel* Next(size_t k) const { return k < labels_.size() ? &labels_[k] : nullptr; }
+
+  // Writes a rendered run: its part of the chapter's page, or of the
+  // single page. The chapter's notes, gathered from its runs, follow its
+  // last run.
+  bool Put(ChapterRun& run, bool single) {
+    if (run.read_error) return ReadFailed(run.read_error);
+    const size_t k = run.chapter;
+    if (run.begins) {
+      notes_ = TextNotes{};
+      if (!single && !Begin(format_->ChapterPage(k))) return false;
+    }
+    for (TextNotes::Damaged& d : run.notes.damaged) notes_.damaged.push_back(std::move(d));
+    notes_.shown += run.notes.shown;
+    notes_.cut_short = notes_.cut_short || run.notes.cut_short;
+    notes_.outside = notes_.outside || run.notes.outside;
+    if (!Emit(run.out)) return false;
+    if (!run.ends) return true;
+    const ChapterLabel& c = labels_[k - 1];
+    format_->Notes(out_, k, &c, notes_);
+    format_->ChapterEnd(out_, c, Prev(k), Next(k));
+    Count(notes_);
+    return single ? Spill() : End();
   }
 
   void Count(const TextNotes& notes) {
@@ -260,8 +288,23 @@ class Exporter {
   // Hands the text gathered so far to the sink once there is enough.
   bool Spill(size_t least = kPiece) {
     if (out_.size() < least) return true;
-    if (int code = sink_.Write(out_)) return WriteFailed(code);
-    out_.clear();
+    const int code = sink_.Take(std::move(out_));
+    out_ = std::string();
+    if (code) return WriteFailed(code);
+    return true;
+  }
+
+  // Hands text to the sink in order with what was gathered before it,
+  // joined to it while they stay below a piece (a page of the benchmark's
+  // file is then one write: a new file takes several small writes more
+  // slowly than the copying costs), else as it is.
+  bool Emit(std::string& text) {
+    if (out_.size() + text.size() < kPiece) {
+      out_ += text;
+      return true;
+    }
+    if (!Spill(1)) return false;
+    if (int code = sink_.Take(std::move(text))) return WriteFailed(code);
     return true;
   }
 
@@ -277,8 +320,10 @@ class Exporter {
     return false;
   }
 
+  // The page is the one the failed call befell, which the sink's thread
+  // may have made a little before this thread's page.
   bool WriteFailed(int code) {
-    *failure_ = {ExportFailure::Side::kWrite, code, page_};
+    *failure_ = {ExportFailure::Side::kWrite, code, sink_.failed_page()};
     return false;
   }
 
@@ -286,13 +331,14 @@ class Exporter {
   const ExportOptions& options_;
   const FormatMaker& make_;
   std::unique_ptr<SiteFormat> format_;  // the reading thread's
-  PageSink& sink_;
+  PipedSink& sink_;
   ExportReport* report_;
   ExportFailure* failure_;
   LinkRule rule_;
   std::vector<ChapterLabel> labels_;
   std::string out_;
   std::string page_;
+  TextNotes notes_;  // of the chapter being written, from its runs so far
 };
 
 }  // namespace
@@ -317,7 +363,10 @@ bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
     return options.form == ExportOptions::Form::kMarkdown ? MakeMarkdownFormat(info)
                                                           : MakeHtmlFormat(info);
   };
-  return Exporter(file, options, make, sink, report, failure).Run(options.single);
+  // The pages are written on a thread of their own, at most two pieces
+  // behind.
+  PipedSink piped(sink, 2 * kPiece);
+  return Exporter(file, options, make, piped, report, failure).Run(options.single);
 }
 
 }  // namespace qh

@@ -43,7 +43,7 @@ struct ExportOptions {
   // platform beneath must then take reads of distinct handles from several
   // threads at once. It gives null, with *code the system's error code,
   // when the file cannot be opened; the export then fails as on a failed
-  // read. Unset: every chapter is read on the calling thread.
+  // read. Unset: every chapter is read and rendered on the calling thread.
   std::function<std::unique_ptr<HelpFile>(int* code)> open_again;
 };
 

@@ -285,6 +285,48 @@ namespace {
 // Chapters read on other threads, each from a file of its own, give the
 // same pages; a file that does not open again, or a read that fails on
 // one of those threads, fails the export.
+// A chapter longer than one worker's run of lines: its page holds every
+// line once and in order, and the notes gathered from all its runs.
+TEST(ExportThreads, ALongChapterIsWholeAcrossItsRuns) {
+  std::vector<std::string> source = {"\fLong"};
+  for (int i = 1; i <= 700; ++i) source.push_back("row " + std::to_string(i));
+  std::string compiled = CompileSource(source);
+  const std::vector<size_t> records = Records(compiled);
+  ASSERT_EQ(records.size(), source.size());
+  for (size_t line : {300, 600})  // table 12 names no table: an empty line
+    compiled[records[line] + 1] = static_cast<char>((compiled[records[line] + 1] & 0xF0) | 12);
+  compiled.resize(records[650] + 2);  // the file ends inside line 650's record
+  std::string text = "\xE2\x99\x80Long\n";
+  for (int i = 1; i < 650; ++i) text += i == 300 || i == 600 ? "\n" : "row " + std::to_string(i) + "\n";
+
+  MemoryPlatform memory;
+  memory.SetFile("help.HLX", compiled);
+  for (bool workers : {false, true}) {
+    ExportOptions options = Html();
+    if (workers)
+      options.open_again = [&memory](int* code) {
+        OpenError error;
+        auto file = OpenHelpFileOn(memory, "help.HLX", &error);
+        *code = error.code;
+        return file;
+      };
+    ExportReport report;
+    auto pages = Export(compiled, options, &report);
+    const std::string& page = pages["1.html"];
+    const std::string shown = std::regex_replace(
+        Between(page, "<pre id=\"text-1\" tabindex=\"0\">\n", "</pre>"),
+        std::regex("<span class=\"damaged\"[^>]*>|</span>"), "");
+    EXPECT_EQ(shown, text) << workers;
+    EXPECT_EQ(report.damaged_lines, 2u);
+    EXPECT_EQ(report.cut_short, 1u);
+    EXPECT_NE(page.find("<li><a href=\"#c1-l300\">line 301</a>: "), std::string::npos);
+    EXPECT_NE(page.find("<li><a href=\"#c1-l600\">line 601</a>: "), std::string::npos);
+    EXPECT_NE(page.find("<p>The file ends after 650 of this chapter's 701 lines.</p>"),
+              std::string::npos);
+    EXPECT_EQ(Occurrences(page, "</html>"), 1u);
+  }
+}
+
 TEST(ExportThreads, ReadingOnWorkersGivesTheSamePages) {
   std::vector<std::string> source = kSource;
   for (int k = 0; k < 40; ++k) {

@@ -28,10 +28,12 @@ bool IsAsciiPunctuation(char32_t c) {
 struct FormTable {
   char bytes[256][8] = {};
   uint8_t size[256] = {};
+  size_t widest = 0;  // the longest form
 
   void Set(int b, std::string_view form) {
     form.copy(bytes[b], sizeof bytes[b]);
     size[b] = static_cast<uint8_t>(form.size());
+    if (form.size() > widest) widest = form.size();
   }
 };
 
@@ -62,20 +64,18 @@ const ByteForms& Forms() {
   return forms;
 }
 
-// Sizes the output once, then moves 8 bytes per character and steps by the
-// form's size: no per-character append.
+// Makes room for the longest forms, then moves 8 bytes per character and
+// steps by the form's size: one pass, no per-character append.
 void AppendEach(std::string& out, std::string_view cp437, const FormTable& forms) {
-  size_t size = 0;
-  for (char c : cp437) size += forms.size[static_cast<uint8_t>(c)];
   const size_t at = out.size();
-  out.resize(at + size + 8);
+  out.resize(at + forms.widest * cp437.size() + 8);
   char* p = out.data() + at;
   for (char c : cp437) {
     const auto b = static_cast<uint8_t>(c);
     std::memcpy(p, forms.bytes[b], 8);
     p += forms.size[b];
   }
-  out.resize(at + size);
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 // Calls take(c, bytes) for each character of a UTF-8 text with the bytes

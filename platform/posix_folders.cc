@@ -9,8 +9,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/posix_platform.h"
@@ -52,6 +56,30 @@ int OpenFolderAt(int at, const char* name) {
   return fd;
 }
 
+// Of the names in the open folder fd, takes every parts-th from part on:
+// removes those that are no folders and gives back in *folders those that
+// are. *first is its first failure.
+void RemovePart(int fd, const std::vector<std::string>& names, size_t part, size_t parts,
+                std::vector<std::string>* folders, int* first) {
+  for (size_t i = part; i < names.size(); i += parts) {
+    const char* name = names[i].c_str();
+    struct stat st;
+    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT && *first == 0) *first = SystemErrorCode();
+    } else if (S_ISDIR(st.st_mode)) {
+      folders->push_back(names[i]);
+    } else if (::unlinkat(fd, name, 0) != 0 && errno != ENOENT && *first == 0) {
+      *first = SystemErrorCode();
+    }
+  }
+}
+
+// A folder of many files (a site of thousands of pages) is emptied by a
+// few threads at once: much of the time goes to freeing each file's
+// blocks, which the system does on the thread that removes the file.
+constexpr size_t kNamesPerThread = 256;
+constexpr size_t kMostThreads = 4;
+
 // Empties the folder open as fd and closes it; the first failure is kept,
 // the rest is still tried so that as little as possible is left.
 int EmptyFolder(int fd) {
@@ -63,19 +91,28 @@ int EmptyFolder(int fd) {
     return code;
   }
   int first = ReadNames(dup, &names);
-  for (const std::string& name : names) {
-    struct stat st;
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT && first == 0) first = SystemErrorCode();
-      continue;
+  const size_t parts = std::clamp<size_t>(names.size() / kNamesPerThread, 1, kMostThreads);
+  std::vector<std::vector<std::string>> folders(parts);
+  std::vector<int> firsts(parts, 0);
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < parts; ++k) {
+    try {
+      helpers.emplace_back(RemovePart, fd, std::cref(names), k, parts, &folders[k], &firsts[k]);
+    } catch (const std::system_error&) {
+      break;  // this thread takes the parts that no helper took
     }
-    if (S_ISDIR(st.st_mode)) {
+  }
+  RemovePart(fd, names, 0, parts, &folders[0], &firsts[0]);
+  for (size_t k = helpers.size() + 1; k < parts; ++k)
+    RemovePart(fd, names, k, parts, &folders[k], &firsts[k]);
+  for (std::thread& t : helpers) t.join();
+  for (size_t k = 0; k < parts; ++k) {
+    if (first == 0) first = firsts[k];
+    for (const std::string& name : folders[k]) {
       const int sub = OpenFolderAt(fd, name.c_str());
       int code = sub < 0 ? SystemErrorCode() : EmptyFolder(sub);
       if (code == 0 && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) code = SystemErrorCode();
       if (code != 0 && first == 0) first = code;
-    } else if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT && first == 0) {
-      first = SystemErrorCode();
     }
   }
   ::close(fd);
@@ -110,7 +147,7 @@ int PosixPlatform::CreateNew(const char* name, Handle* handle) {
   do fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemErrorCode();
-  open_.push_back(fd);
+  Note(fd);
   *handle = fd;
   return 0;
 }

@@ -139,6 +139,29 @@ TEST_F(PosixFolders, RemoveTreeRemovesLinksButNothingTheyPointTo) {
   EXPECT_EQ(Names("outside"), std::vector<std::string>{"precious"});
 }
 
+// A folder of many entries is emptied by several threads: every file,
+// folder and link among them goes, wherever it falls, and nothing a link
+// points to.
+TEST_F(PosixFolders, RemoveTreeEmptiesALargeFolder) {
+  ASSERT_EQ(os_.MakeFolder(At("outside").c_str()), 0);
+  Put("outside/precious", "keep");
+  ASSERT_EQ(os_.MakeFolder(At("site").c_str()), 0);
+  for (int i = 0; i < 1100; ++i) {
+    const std::string name = "site/" + std::to_string(i);
+    if (i % 97 == 0) {
+      ASSERT_EQ(os_.MakeFolder(At(name).c_str()), 0);
+      Put(name + "/page", "z");
+    } else if (i % 89 == 0) {
+      ASSERT_EQ(::symlink("../outside", At(name).c_str()), 0);
+    } else {
+      Put(name, "page " + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(os_.RemoveTree(At("site").c_str()), 0);
+  EXPECT_FALSE(Exists("site"));
+  EXPECT_EQ(Names("outside"), std::vector<std::string>{"precious"});
+}
+
 TEST(FaultFolders, EachServiceCanBeFailedAndIsLogged) {
   PosixPlatform real;
   FaultPlatform os(real);

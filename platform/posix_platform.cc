@@ -17,8 +17,14 @@ int SystemErrorCode() {
   return code;
 }
 
+void PosixPlatform::Note(Handle fd) {
+  std::lock_guard<std::mutex> lock(open_mutex_);
+  open_.push_back(fd);
+}
+
 PosixPlatform::~PosixPlatform() {
   ConsoleFlush();
+  std::lock_guard<std::mutex> lock(open_mutex_);
   for (Handle fd : open_) ::close(fd);
 }
 
@@ -39,7 +45,7 @@ int PosixPlatform::Open(const char* name, int access, Handle* handle) {
     ::close(fd);
     return EISDIR;
   }
-  open_.push_back(fd);
+  Note(fd);
   *handle = fd;
   return 0;
 }
@@ -50,7 +56,7 @@ int PosixPlatform::Create(const char* name, Handle* handle) {
   do fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemErrorCode();
-  open_.push_back(fd);
+  Note(fd);
   *handle = fd;
   return 0;
 }
@@ -107,8 +113,11 @@ int PosixPlatform::Seek(Handle handle, int32_t offset, int origin,
 }
 
 int PosixPlatform::Close(Handle handle) {
-  auto it = std::find(open_.begin(), open_.end(), handle);
-  if (it != open_.end()) open_.erase(it);
+  {
+    std::lock_guard<std::mutex> lock(open_mutex_);
+    auto it = std::find(open_.begin(), open_.end(), handle);
+    if (it != open_.end()) open_.erase(it);
+  }
   // After EINTR the descriptor is gone on Linux; closing again could hit
   // another file.
   if (::close(handle) < 0 && errno != EINTR) return SystemErrorCode();

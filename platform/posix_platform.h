@@ -3,6 +3,7 @@
 #ifndef QH_PLATFORM_POSIX_PLATFORM_H_
 #define QH_PLATFORM_POSIX_PLATFORM_H_
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,12 @@ class PosixPlatform : public Platform {
  private:
   FdConsole standard_output_{1};
   Console* console_;
-  std::vector<Handle> open_;
+  // Keeps fd among the open files, closed at the end.
+  void Note(Handle fd);
+  // Files are opened and closed from several threads at once (an export
+  // reads on some while another writes the pages).
+  std::mutex open_mutex_;
+  std::vector<Handle> open_;  // guarded by open_mutex_
 };
 
 // The system's errno as an error code that can never be mistaken for a

@@ -158,6 +158,51 @@ TEST(HelpFileTest, ReadFailureIsReturned) {
   fault.code = 5;
   faults.AddFault(fault);
   EXPECT_EQ(file->ReadSection(2, 0, [](const Line&) { return true; }), 5);
+  std::vector<uint64_t> starts;
+  EXPECT_EQ(file->LineStarts(2, 1, &starts), 5);
+}
+
+// Read from where LineStarts finds them, the lines of every part of every
+// section are what ReadSection gives from the same line: in a whole file,
+// one cut inside a record and one cut between records.
+TEST(HelpFileTest, PartsReadFromTheirStartsAreTheSectionsLines) {
+  const std::string whole =
+      CompiledHelp("p1\r\np2\r\np3\r\n\fOne\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\fTwo\r\ng\r\n");
+  for (const std::string& bytes :
+       {whole, whole.substr(0, whole.size() - 2), whole.substr(0, LastRecord(whole))}) {
+    Opened f(bytes);
+    ASSERT_NE(f.file, nullptr);
+    HelpFile& file = *f.file;
+    for (size_t section = 0; section < file.section_count(); ++section) {
+      for (size_t every : {1, 2, 3}) {
+        std::vector<uint64_t> starts;
+        ASSERT_EQ(file.LineStarts(section, every, &starts), 0);
+        size_t lines = 0;
+        ASSERT_EQ(file.SectionLines(section, &lines), 0);
+        EXPECT_GE(starts.size(), bytes == whole ? (lines + every - 1) / every : 1) << section;
+        for (size_t k = 0; k < starts.size(); ++k) {
+          const std::string where = std::to_string(section) + " " + std::to_string(every) +
+                                    " " + std::to_string(k) + " of " + std::to_string(bytes.size());
+          auto read = [&](bool at, SectionEnd* end) {
+            std::vector<std::string> got;
+            const LineVisitor visit = [&got](const Line& line) {
+              got.push_back(std::to_string(line.number) + "@" + std::to_string(line.position) +
+                            (line.sound() ? " " : " !") + line.bytes);
+              return true;
+            };
+            EXPECT_EQ(at ? file.ReadSectionAt(section, k * every, starts[k], visit, end)
+                         : file.ReadSection(section, k * every, visit, end),
+                      0);
+            return got;
+          };
+          SectionEnd end_at, end;
+          const auto from_start = read(true, &end_at);
+          EXPECT_EQ(from_start, read(false, &end)) << where;
+          EXPECT_EQ(end_at, end) << where;
+        }
+      }
+    }
+  }
 }
 
 // Opening reads the index and nothing more; a section's lines are read from

@@ -1,13 +1,26 @@
 #include "qhelp/links.h"
 
+#include <bit>
+
 namespace qh {
 namespace {
 
 // Blank, tab, the other control characters, and the shades, lines and
 // blocks of code page 437 (0xB0..0xDF) separate words.
-bool Separates(uint8_t c) {
+constexpr bool SeparatesByRule(int c) {
   return c <= 0x20 || c == 0x7F || (c >= 0xB0 && c <= 0xDF);
 }
+
+// The rule as a table: every byte of every line is looked up.
+struct SeparatorTable {
+  bool separates[256] = {};
+  constexpr SeparatorTable() {
+    for (int c = 0; c < 256; ++c) separates[c] = SeparatesByRule(c);
+  }
+};
+constexpr SeparatorTable kSeparators;
+
+bool Separates(char c) { return kSeparators.separates[static_cast<uint8_t>(c)]; }
 
 bool Opening(char c) { return c == '"' || c == '\'' || c == '(' || c == '[' || c == '{' || c == '<'; }
 
@@ -21,37 +34,89 @@ bool Closing(char c) {
   }
 }
 
+uint32_t LengthBit(size_t size) { return uint32_t{1} << (size < 31 ? size : 31); }
+
+// FNV-1a: names and words are short, and most words are turned away by
+// their length before it runs.
+uint32_t Hash(std::string_view word) {
+  uint32_t h = 2166136261u;
+  for (char c : word) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
+
 }  // namespace
 
 LinkRule::LinkRule(const std::vector<Chapter>& chapters) {
-  for (const Chapter& c : chapters)
-    if (c.name.size() > 1) first_named_.emplace(c.name, c.number);
+  size_t named = 0;
+  for (const Chapter& c : chapters) named += c.name.size() > 1 ? 1 : 0;
+  if (named == 0) return;
+  size_t size = 4;
+  while (size < 2 * named) size *= 2;
+  slots_.resize(size);
+  for (const Chapter& c : chapters) {
+    if (c.name.size() < 2 || Named(c.name) != 0) continue;  // the first chapter of a name keeps it
+    size_t i = Hash(c.name) & (slots_.size() - 1);
+    while (slots_[i].chapter != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(c.name.size()),
+                 static_cast<uint32_t>(c.number)};
+    names_ += c.name;
+    lengths_ |= LengthBit(c.name.size());
+  }
+}
+
+size_t LinkRule::Named(std::string_view word) const {
+  if ((lengths_ & LengthBit(word.size())) == 0) return 0;
+  for (size_t i = Hash(word) & (slots_.size() - 1); slots_[i].chapter != 0;
+       i = (i + 1) & (slots_.size() - 1)) {
+    const Slot& s = slots_[i];
+    if (s.size == word.size() && names_.compare(s.at, s.size, word) == 0) return s.chapter;
+  }
+  return 0;
 }
 
 std::vector<Link> LinkRule::Find(std::string_view line, size_t section) const {
   std::vector<Link> links;
-  if (first_named_.empty()) return links;
-  size_t i = 0;
-  while (i < line.size()) {
-    if (Separates(static_cast<uint8_t>(line[i]))) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < line.size() && !Separates(static_cast<uint8_t>(line[end]))) ++end;
-    size_t begin = i;
-    i = end;
-    auto found = first_named_.find(std::string(line.substr(begin, end - begin)));
-    if (found == first_named_.end()) {
+  if (slots_.empty()) return links;
+  auto word = [&](size_t begin, size_t end) {
+    size_t chapter = Named(line.substr(begin, end - begin));
+    if (chapter == 0) {
+      const size_t whole = end - begin;
       while (begin < end && Opening(line[begin])) ++begin;
       while (end > begin && Closing(line[end - 1])) --end;
-      if (end - begin < 2) continue;
-      found = first_named_.find(std::string(line.substr(begin, end - begin)));
-      if (found == first_named_.end()) continue;
+      if (end - begin < 2 || end - begin == whole) return;  // nothing new to try
+      chapter = Named(line.substr(begin, end - begin));
+      if (chapter == 0) return;
     }
-    if (found->second == section) continue;
-    links.push_back({begin, end, found->second});
+    if (chapter != section) links.push_back({begin, end, chapter});
+  };
+  // The line is taken 64 characters at a time as a mask of its
+  // separators, and the words are found from the mask's edges: no branch
+  // for each character.
+  const size_t size = line.size();
+  size_t start = size;  // of the word that runs on into the next block; size for none
+  for (size_t base = 0; base < size; base += 64) {
+    const size_t n = size - base < 64 ? size - base : 64;
+    uint64_t separators = n < 64 ? ~uint64_t{0} << n : 0;
+    for (size_t j = 0; j < n; ++j)
+      separators |= uint64_t{Separates(line[base + j])} << j;
+    uint64_t rest = ~uint64_t{0};  // the positions not yet passed
+    for (;;) {
+      if (start == size) {
+        const uint64_t letters = ~separators & rest;
+        if (letters == 0) break;
+        const int at = std::countr_zero(letters);
+        start = base + at;
+        rest = ~uint64_t{0} << at;
+      }
+      const uint64_t ends = separators & rest;
+      if (ends == 0) break;  // the word runs on
+      const int at = std::countr_zero(ends);
+      word(start, base + at);
+      start = size;
+      rest = at == 63 ? 0 : ~uint64_t{0} << (at + 1);
+    }
   }
+  if (start != size) word(start, size);
   return links;
 }
 

@@ -100,19 +100,19 @@ const std::vector<Chapter>& HelpFile::chapters() const { return impl_->chapters(
 
 namespace {
 
-// Reads at most max_records records from position from on, while
-// more(position) allows, handing each from line `first` on to visit. The
-// reading stops where the index says the records run into another
-// chapter's, unless the records go on past it.
+// Reads the records of lines number, number + 1, ... below max_records,
+// from position from on, while more(position) allows, handing each from
+// line `first` on to visit. The reading stops where the index says the
+// records run into another chapter's, unless the records go on past it.
 template <typename More>
-int ReadRecords(HelpFileImpl& impl, size_t section, size_t first, const LineVisitor& visit,
-                uint64_t from, size_t max_records, More more, bool* cut_short) {
+int ReadRecords(HelpFileImpl& impl, size_t section, size_t number, size_t first,
+                const LineVisitor& visit, uint64_t from, size_t max_records, More more,
+                bool* cut_short) {
   RecordBlockReader& records = impl.section_records();
   RecordBlock& block = impl.section_block();
   if (int code = records.Start(from, impl.RecordsEnd(from))) return code;
   Line line;
   line.section = section;
-  size_t number = 0;
   while (number < max_records && more(records.position())) {
     if (int code = records.Next(max_records - number, HelpFileImpl::kSectionPiece, &block))
       return code;
@@ -144,35 +144,85 @@ int ReadRecords(HelpFileImpl& impl, size_t section, size_t first, const LineVisi
   return 0;
 }
 
+// Where a section's records begin, and whether the record of its line n,
+// at byte position p, still belongs to it.
+struct SectionWalk {
+  uint64_t begin = 0;
+  bool outside = false;  // a chapter whose Offset lies outside the line records
+  bool preface = false;  // section 0: it ends where the first chapter begins
+  bool to_end = false;   // section 0 of a file without chapters: the end of the file ends it
+  uint64_t stop = 0;     // section 0: where it ends
+  size_t count = 0;      // a chapter: its LineCount
+
+  bool More(size_t n, uint64_t p) const { return preface ? p < stop : n < count; }
+};
+
+SectionWalk WalkOf(const HelpFile& file, const HelpFileImpl& impl, size_t section) {
+  SectionWalk walk;
+  if (section == 0) {
+    walk.begin = static_cast<uint64_t>(file.records_at());
+    walk.preface = true;
+    walk.stop = impl.PrefaceEnd();
+    walk.to_end = file.chapters().empty();
+    return walk;
+  }
+  const Chapter& chapter = file.chapters()[section - 1];
+  walk.outside = !chapter.inside;
+  walk.begin = chapter.position;
+  walk.count = chapter.line_count;
+  return walk;
+}
+
 }  // namespace
 
 int HelpFile::ReadSection(size_t section, size_t first, const LineVisitor& visit,
                           SectionEnd* end) {
+  return ReadSectionFrom(section, 0, nullptr, first, visit, end);
+}
+
+int HelpFile::ReadSectionAt(size_t section, size_t first, uint64_t position,
+                            const LineVisitor& visit, SectionEnd* end) {
+  return ReadSectionFrom(section, first, &position, first, visit, end);
+}
+
+int HelpFile::ReadSectionFrom(size_t section, size_t number, const uint64_t* position,
+                              size_t first, const LineVisitor& visit, SectionEnd* end) {
   SectionEnd ignored;
   if (end == nullptr) end = &ignored;
   *end = SectionEnd::kWhole;
-  HelpFileImpl& impl = *impl_;
-  bool cut_short = false;
-  if (section == 0) {
-    const uint64_t stop = impl.PrefaceEnd();
-    const bool to_end = chapters().empty();
-    const int code = ReadRecords(
-        impl, 0, first, visit, static_cast<uint64_t>(records_at()), SIZE_MAX,
-        [stop](uint64_t at) { return at < stop; }, &cut_short);
-    // Without chapters the end of the file is the end of the section.
-    if (cut_short && !to_end) *end = SectionEnd::kCutShort;
-    return code;
-  }
   if (section > chapters().size()) return 0;
-  const Chapter& chapter = chapters()[section - 1];
-  if (!chapter.inside) {
+  HelpFileImpl& impl = *impl_;
+  const SectionWalk walk = WalkOf(*this, impl, section);
+  if (walk.outside) {
     *end = SectionEnd::kOutside;
     return 0;
   }
-  const int code = ReadRecords(impl, section, first, visit, chapter.position, chapter.line_count,
-                               [](uint64_t) { return true; }, &cut_short);
-  if (cut_short) *end = SectionEnd::kCutShort;
+  const uint64_t from = position ? *position : walk.begin;
+  bool cut_short = false;
+  const int code = ReadRecords(
+      impl, section, number, first, visit, from, walk.preface ? SIZE_MAX : walk.count,
+      [&walk](uint64_t p) { return !walk.preface || p < walk.stop; }, &cut_short);
+  // Without chapters the end of the file is the end of the section.
+  if (cut_short && !walk.to_end) *end = SectionEnd::kCutShort;
   return code;
+}
+
+int HelpFile::LineStarts(size_t section, size_t every, std::vector<uint64_t>* starts) {
+  starts->clear();
+  if (section > chapters().size() || every == 0) return 0;
+  HelpFileImpl& impl = *impl_;
+  const SectionWalk walk = WalkOf(*this, impl, section);
+  if (walk.outside) return 0;
+  HelpFileReader& reader = impl.reader();
+  if (int code = reader.Seek(static_cast<uint32_t>(walk.begin))) return code;
+  ShortString record;
+  for (size_t n = 0; walk.More(n, reader.position()); ++n) {
+    if (n % every == 0) starts->push_back(reader.position());
+    HelpFileReader::Next next;
+    if (int code = reader.ReadRecord(record, &next)) return code;
+    if (next != HelpFileReader::Next::kRecord) return 0;
+  }
+  return 0;
 }
 
 int HelpFile::SectionLines(size_t section, size_t* count) {

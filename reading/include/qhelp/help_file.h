@@ -126,6 +126,20 @@ class HelpFile {
   int ReadSection(size_t section, size_t first, const LineVisitor& visit,
                   SectionEnd* end = nullptr);
 
+  // Where the records of a section's lines 0, every, 2 * every, ... begin
+  // (every from 1), found by walking its records without decoding them,
+  // up to the section's end or the end of the file (where the file ends
+  // before such a line, the last start may be the end of the file). With
+  // them a long section can be read in parts, side by side, by
+  // ReadSectionAt. 0 or the system's error code.
+  int LineStarts(size_t section, size_t every, std::vector<uint64_t>* starts);
+
+  // Reads as ReadSection(section, first, ...) does, beginning at position,
+  // where LineStarts found the record of line first, without walking the
+  // lines before it again.
+  int ReadSectionAt(size_t section, size_t first, uint64_t position, const LineVisitor& visit,
+                    SectionEnd* end = nullptr);
+
   // The number of lines in a section: a chapter's LineCount, or for
   // section 0 the records before the first chapter (which are walked).
   int SectionLines(size_t section, size_t* count);
@@ -138,6 +152,11 @@ class HelpFile {
   HelpFileImpl& impl() { return *impl_; }
 
  private:
+  // Reads the records of section from position (null: its first record),
+  // the record of line number, handing lines from first on to visit.
+  int ReadSectionFrom(size_t section, size_t number, const uint64_t* position, size_t first,
+                      const LineVisitor& visit, SectionEnd* end);
+
   std::unique_ptr<HelpFileImpl> impl_;
 };
 

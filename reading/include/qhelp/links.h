@@ -4,9 +4,9 @@
 #define QHELP_LINKS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "qhelp/help_file.h"
@@ -39,7 +39,21 @@ class LinkRule {
   std::vector<Link> Find(std::string_view line, size_t section) const;
 
  private:
-  std::unordered_map<std::string, size_t> first_named_;  // name -> chapter
+  // The chapter that the word names first, or 0. Most words name none: a
+  // word of a length no name has is turned away before it is hashed.
+  size_t Named(std::string_view word) const;
+
+  // An open-addressing table of the names (an export asks it once or twice
+  // for every word of the file): each slot a name's place in names_ and
+  // its chapter, or chapter 0 when empty.
+  struct Slot {
+    uint32_t at = 0;
+    uint32_t size = 0;
+    uint32_t chapter = 0;
+  };
+  std::string names_;        // the names, one after another
+  std::vector<Slot> slots_;  // a power of two of them, at most half full
+  uint32_t lengths_ = 0;     // bit n: a name of n bytes (bit 31: of 31 or more)
 };
 
 }  // namespace qh
