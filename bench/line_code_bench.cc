@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/line_code_data.h"
-#include "reference/reference_line_code.h"
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 #include "decompiler/line_walker.h"
+#include "reference/reference_line_code.h"
 
 namespace qh::bench {
 namespace {

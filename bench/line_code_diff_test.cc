@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/help_source.h"
-#include "reference/reference_line_code.h"
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 #include "decompiler/line_walker.h"
+#include "reference/reference_line_code.h"
 #include "shared/char_tables.h"
 
 namespace qh::bench {

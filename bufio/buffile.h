@@ -24,8 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
 #include "bufio/short_string.h"
+#include "platform/platform.h"
 
 namespace qh {
 

@@ -14,19 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qh {
+#include "support/source_bytes.h"
 
-// Where the bytes of a source come from.
-class SourceBytes {
- public:
-  virtual ~SourceBytes() = default;
-  // The next stretch of the source. Asked for only when the stretch before
-  // is used up, and only when a byte is needed, so that a source reads
-  // exactly as far as the lines taken so far need. Returns 0 with *size
-  // bytes at *data (valid until the next call; *size 0 at the end of the
-  // source), or a positive error code.
-  virtual int Next(const uint8_t** data, size_t* size) = 0;
-};
+namespace qh {
 
 // How a line came to its end.
 enum class LineEnd : uint8_t {

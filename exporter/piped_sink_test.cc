@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "exporter/export_test_support.h"
+#include "tests/export_test_support.h"
 
 namespace qh {
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "exporter/csp_hash.h"
-#include "exporter/export_test_support.h"
 #include "qhelp/help_file_on.h"
+#include "tests/export_test_support.h"
 
 namespace qh {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/text_mapping.h"
+#include "editing/utf8_source.h"
 #include "fuzz/fuzz_check.h"
-#include "qhelp/text_mapping.h"
-#include "qhelp/utf8_source.h"
 
 namespace {
 

@@ -56,9 +56,9 @@ for tool in lz4 zstd gzip; do
     echo "$tool: not installed, skipped"
   fi
 done
-job "qhelp build" /dev/null "$bin/qhelp/qhelp" build -f -o q.HLX src.txt
+job "qhelp build" /dev/null "$bin/cli/qhelp" build -f -o q.HLX src.txt
 job qunbuild /dev/null "$bin/decompiler/qunbuild" src.HLX src.out
-job "qhelp text" /dev/null "$bin/qhelp/qhelp" text -f -o q.utf8 src.HLX
+job "qhelp text" /dev/null "$bin/cli/qhelp" text -f -o q.utf8 src.HLX
 job "  floor (qunbuild I/O)" /dev/null "$bin/bench/io_floor" qunbuild src.HLX f.txt "$size"
 for tool in "${tools[@]}"; do
   $tool -1 -c src.txt > "src.$tool"
@@ -68,13 +68,13 @@ done
 # zstd and searched with grep, for one fixed string (grep -a: the text
 # holds code page 437 bytes, which grep would call binary).
 pattern="the file"
-printf '#!/bin/sh\nexec "%s" grep -F "%s" src.HLX\n' "$bin/qhelp/qhelp" "$pattern" > qgrep.sh
+printf '#!/bin/sh\nexec "%s" grep -F "%s" src.HLX\n' "$bin/cli/qhelp" "$pattern" > qgrep.sh
 job "qhelp grep -F" /dev/null sh qgrep.sh
 if have zstd; then
   printf '#!/bin/sh\nzstd -dc src.zstd | grep -a -F "%s"\n' "$pattern" > zgrep.sh
   job "zstd -dc | grep -F" /dev/null sh zgrep.sh
 fi
-qhelp=$bin/qhelp/qhelp
+qhelp=$bin/cli/qhelp
 job "qhelp html" /dev/null "$qhelp" html src.HLX -o site --force
 job "qhelp html --single" /dev/null "$qhelp" html src.HLX -o single --force --single
 text_job="qhelp text"  # the export beside the plain text of the same file
@@ -87,7 +87,7 @@ for ((r = 0; r < runs; ++r)); do
 done
 cmp -s src.txt src.out || { echo "round trip FAILED: src.out differs from src.txt" >&2; exit 1; }
 cmp -s src.HLX q.HLX || { echo "qhelp build FAILED: q.HLX differs from qbuild's" >&2; exit 1; }
-"$bin/qhelp/qhelp" source -f -o q.back q.utf8
+"$bin/cli/qhelp" source -f -o q.back q.utf8
 cmp -s src.txt q.back || { echo "qhelp text | source FAILED: differs from the source" >&2; exit 1; }
 declare -A secs kibs cpus
 median() { sort -n -k"$1" "$2" | awk -v k="$1" '{ t[NR] = $k } END { print t[int((NR + 1) / 2)] }'; }
@@ -141,11 +141,11 @@ have zstd && echo "wall time qhelp grep -F / zstd -dc | grep -F: $(ratio "${secs
 # chapter's records, which are all it should read.
 echo
 if have strace; then
-  list=$("$bin/qhelp/qhelp" list src.HLX)
+  list=$("$bin/cli/qhelp" list src.HLX)
   records_at=$(awk '/^line records/ { print $5 }' <<<"$list")
   last=$(tail -n 1 <<<"$list")
   chapter=$(awk '{ print $1 }' <<<"$last"); at=$(awk '{ print $2 }' <<<"$last")
-  strace -o show.strace -e trace=openat,read "$bin/qhelp/qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
+  strace -o show.strace -e trace=openat,read "$bin/cli/qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
   read_bytes=$(awk '/openat\(.*"src.HLX"/ { split($0, r, "= "); fd = r[2] + 0 }
     fd != "" && $0 ~ "^read\\(" fd "," { split($0, r, "= "); n += r[2] } END { print n + 0 }' show.strace)
   chapter_bytes=$((hlx - at)); limit=$((records_at + chapter_bytes))
@@ -168,8 +168,8 @@ echo
 read -r s qb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
 read -r s qu_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
 cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
-read -r s hb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/qhelp/qhelp" build -f -o q.small.HLX small.txt)
-read -r s ht_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/qhelp/qhelp" text -f -o q.small.utf8 small.HLX)
+read -r s hb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/cli/qhelp" build -f -o q.small.HLX small.txt)
+read -r s ht_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/cli/qhelp" text -f -o q.small.utf8 small.HLX)
 cmp -s small.HLX q.small.HLX || { echo "qhelp build FAILED: q.small.HLX" >&2; exit 1; }
 echo "peak resident memory (KiB):   1 KB source   60 MB source"
 printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "${kibs[qbuild]}"

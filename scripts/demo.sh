@@ -25,20 +25,20 @@ else
   exit 1
 fi
 echo "\$ qhelp list tools.HLX"
-../$bin/qhelp/qhelp list tools.HLX
+../$bin/cli/qhelp list tools.HLX
 echo "\$ qhelp verify tools.HLX"
-../$bin/qhelp/qhelp verify tools.HLX
+../$bin/cli/qhelp verify tools.HLX
 echo "\$ qhelp show --no-pager tools.HLX limits"
-../$bin/qhelp/qhelp show --no-pager tools.HLX limits
+../$bin/cli/qhelp show --no-pager tools.HLX limits
 echo "\$ qhelp grep -n -i nibble tools.HLX"
-../$bin/qhelp/qhelp grep -n -i nibble tools.HLX
+../$bin/cli/qhelp grep -n -i nibble tools.HLX
 echo "\$ qhelp view tools.HLX qun | head -5    # full-screen on a terminal; in a pipe, as show"
-../$bin/qhelp/qhelp view tools.HLX qun | head -5
+../$bin/cli/qhelp view tools.HLX qun | head -5
 echo "\$ qhelp text tools.HLX -o tools.utf8; qhelp source tools.utf8 -o back.txt"
-../$bin/qhelp/qhelp text tools.HLX -o tools.utf8
-../$bin/qhelp/qhelp source tools.utf8 -o back.txt
+../$bin/cli/qhelp text tools.HLX -o tools.utf8
+../$bin/cli/qhelp source tools.utf8 -o back.txt
 echo "\$ qhelp build -v -o back.HLX back.txt"
-../$bin/qhelp/qhelp build -v -o back.HLX back.txt
+../$bin/cli/qhelp build -v -o back.HLX back.txt
 if cmp back.txt tools.HLP && cmp back.HLX tools.HLX; then
   echo "edited as UTF-8: back.txt is qunbuild's tools.HLP, back.HLX is qbuild's tools.HLX"
 else

@@ -1,0 +1,106 @@
+#include "cli/html_command.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "cli/qhelp_driver.h"
+#include "cli/shown_names.h"
+#include "exporter/site_export.h"
+#include "platform/error_codes.h"
+#include "platform/site_folder.h"
+#include "platform/standard_input.h"
+#include "qhelp/display.h"
+#include "qhelp/help_file_on.h"
+
+namespace qh {
+namespace {
+
+// The file's name without its folders, as the pages show it.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "3 damaged lines, 1 chapter cut short": what the pages mark.
+std::string DamageSummary(const ExportReport& r) {
+  std::string text;
+  auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+  if (r.damaged_lines) add(Count(r.damaged_lines, "damaged line", "damaged lines"));
+  if (r.cut_short) add(Count(r.cut_short, "text cut short", "texts cut short"));
+  if (r.outside) add(Count(r.outside, "chapter outside the file", "chapters outside the file"));
+  return text;
+}
+
+// The export's pages, written into the folder.
+class FolderPages : public PageSink {
+ public:
+  explicit FolderPages(SiteFolder& folder) : folder_(folder) {}
+  int Begin(const std::string& name) override { return folder_.Begin(name); }
+  int Write(std::string_view text) override { return folder_.Write(text); }
+  int End() override { return folder_.End(); }
+
+ private:
+  SiteFolder& folder_;
+};
+
+}  // namespace
+
+int HtmlCommand(Streams& io, const CommandArgs& args) {
+  const std::string& name = args.operands[0];
+  std::string dir = args.Value("output", "");
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string shown_dir = TerminalSafe(dir);
+  const bool markdown = args.Has("markdown");
+
+  int exit = kQhelpOk;
+  std::unique_ptr<HelpFile> file = OpenForCommand(io, name, &exit);
+  if (!file) return exit;
+
+  SiteFolder folder(io.os, dir);
+  if (!folder.Prepare(args.Has("force"))) {
+    io.Message(folder.problem());
+    return kQhelpTrouble;
+  }
+  ExportOptions options;
+  options.form = markdown ? ExportOptions::Form::kMarkdown : ExportOptions::Form::kHtml;
+  options.single = args.Has("single");
+  options.title = BaseName(ShownName(name));
+  options.open_again = [&io, &name](int* code) {
+    OpenError again;
+    std::unique_ptr<HelpFile> opened = OpenHelpFileOn(io.os, name, &again);
+    *code = again.kind == OpenError::Kind::kSystem ? again.code : EIO;
+    return opened;
+  };
+  ExportReport report;
+  ExportFailure failure;
+  FolderPages pages(folder);
+  if (!ExportSite(*file, options, pages, &report, &failure)) {
+    std::string message =
+        failure.side == ExportFailure::Side::kRead
+            ? ShownName(name) + ": cannot read: " + ErrorText(failure.code)
+            : shown_dir + "/" + failure.page + ": cannot write: " + ErrorText(failure.code);
+    message += folder.Abandon() ? "; " + shown_dir + " is left as it was"
+                                : "; " + shown_dir + " is left as it was, but " + folder.problem();
+    io.Message(message);
+    return kQhelpTrouble;
+  }
+  if (!folder.Publish()) {
+    io.Message(folder.problem());
+    return kQhelpTrouble;
+  }
+  const std::string index = markdown ? "index.md" : "index.html";
+  io.Out(shown_dir + ": " + Count(report.pages, "page", "pages") + " (start at " + shown_dir +
+         "/" + index + ")\n");
+  if (!report.sound()) {
+    io.Message(ShownName(name) + ": damaged: " + DamageSummary(report) +
+               ", marked on the pages (qhelp verify tells more)");
+    return kQhelpProblems;
+  }
+  return kQhelpOk;
+}
+
+}  // namespace qh

@@ -1,0 +1,85 @@
+#include "editing/text_mapping.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "qhelp/display.h"
+
+namespace qh {
+namespace {
+
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kFormFeed = 0x0C;
+constexpr char32_t kSymbolForNull = 0x2400;
+
+// Each byte's UTF-8 form, its bytes in the low bytes of a word (so that
+// one store of four bytes writes it), and its length.
+struct Utf8Form {
+  uint32_t bytes;
+  uint32_t length;
+};
+
+Utf8Form Encode(char32_t c) {
+  // Every character of the table lies below U+10000.
+  if (c < 0x80) return {c, 1};
+  if (c < 0x800) return {(0xC0 | (c >> 6)) | (0x80 | (c & 0x3F)) << 8, 2};
+  return {(0xE0 | (c >> 12)) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16, 3};
+}
+
+struct Tables {
+  std::array<Utf8Form, 256> forms;
+  // (character, byte), sorted by character, for the way back.
+  std::array<std::pair<char32_t, uint8_t>, 256> back;
+};
+
+const Tables& TheTables() {
+  static const Tables tables = [] {
+    Tables t;
+    for (int b = 0; b < 256; ++b) {
+      const char32_t c = TextChar(static_cast<uint8_t>(b));
+      t.forms[b] = Encode(c);
+      t.back[b] = {c, static_cast<uint8_t>(b)};
+    }
+    std::sort(t.back.begin(), t.back.end());
+    return t;
+  }();
+  return tables;
+}
+
+}  // namespace
+
+char32_t TextChar(uint8_t byte) {
+  // The screen's graphics, but for the three bytes a text keeps apart.
+  if (byte == 0x00) return kSymbolForNull;
+  if (byte == kTab || byte == kFormFeed) return byte;
+  return DisplayChar(byte);
+}
+
+void AppendLineAsText(std::string& out, const uint8_t* bytes, size_t n) {
+  static_assert(std::endian::native == std::endian::little,
+                "a form's bytes are stored from the low end of its word");
+  const Tables& t = TheTables();
+  const size_t start = out.size();
+  // Room for three bytes a character and the fourth of the last store.
+  out.resize(start + 3 * n + 1);
+  char* to = out.data() + start;
+  for (size_t i = 0; i < n; ++i) {
+    const Utf8Form form = t.forms[bytes[i]];
+    std::memcpy(to, &form.bytes, 4);
+    to += form.length;
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
+}
+
+int TextByte(char32_t c) {
+  if (c < 0x20 || c == 0x7F) return static_cast<int>(c);
+  if (c < 0x7F) return static_cast<int>(c);
+  const auto& back = TheTables().back;
+  auto it = std::lower_bound(back.begin(), back.end(), std::pair<char32_t, uint8_t>{c, 0});
+  return it != back.end() && it->first == c ? it->second : -1;
+}
+
+}  // namespace qh

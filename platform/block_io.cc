@@ -1,0 +1,67 @@
+#include "platform/block_io.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace qh {
+namespace {
+
+// Where the system gives standard input a name of its own.
+constexpr char kStandardInputPath[] = "/dev/stdin";
+
+}  // namespace
+
+FileBytes::~FileBytes() {
+  if (open_) os_.Close(handle_);
+}
+
+int FileBytes::Open(const std::string& operand) {
+  const char* path = operand == kStandardStream ? kStandardInputPath : operand.c_str();
+  if (int code = os_.Open(path, kAccessRead, &handle_)) return code;
+  open_ = true;
+  block_.resize(kBlockSize);
+  return 0;
+}
+
+int FileBytes::Next(const uint8_t** data, size_t* size) {
+  *size = 0;
+  size_t got = 0;
+  if (int code = os_.Read(handle_, block_.data(), block_.size(), &got)) return code;
+  *data = block_.data();
+  *size = got;
+  return 0;
+}
+
+int BlockWriter::WriteOut(const uint8_t* bytes, size_t n) {
+  while (n > 0) {
+    size_t written = 0;
+    if (int code = os_.Write(handle_, bytes, n, &written)) return code;
+    // Short: the next call meets the reason, or takes nothing at all.
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    n -= written;
+  }
+  return 0;
+}
+
+int BlockWriter::Write(const void* bytes, size_t n) {
+  if (failed_) return failed_;
+  count_ += n;
+  const auto* from = static_cast<const uint8_t*>(bytes);
+  if (block_.capacity() < kBlockSize) block_.reserve(kBlockSize);
+  if (block_.size() + n > kBlockSize) {
+    if ((failed_ = Flush()) != 0) return failed_;
+    if (n >= kBlockSize) return failed_ = WriteOut(from, n);
+  }
+  block_.insert(block_.end(), from, from + n);
+  return 0;
+}
+
+int BlockWriter::Flush() {
+  if (failed_) return failed_;
+  failed_ = WriteOut(block_.data(), block_.size());
+  block_.clear();
+  return failed_;
+}
+
+}  // namespace qh

@@ -1,0 +1,71 @@
+// Files read and written in large blocks through the platform, for the
+// commands that move whole files (build, text, source).
+#ifndef QH_PLATFORM_BLOCK_IO_H_
+#define QH_PLATFORM_BLOCK_IO_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/standard_input.h"
+#include "support/source_bytes.h"
+
+namespace qh {
+
+inline constexpr size_t kBlockSize = 256 * 1024;
+
+// The operand that names standard input (or standard output).
+inline constexpr std::string_view kStandardStream = kStandardInputName;
+
+// The bytes of a file, or of standard input for "-", in stretches of one
+// block.
+class FileBytes : public SourceBytes {
+ public:
+  explicit FileBytes(Platform& os) : os_(os) {}
+  ~FileBytes() override;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  // Opens the file for reading. 0 or an error code.
+  int Open(const std::string& operand);
+  // See SourceBytes: a stretch of up to one block, or an error code.
+  int Next(const uint8_t** data, size_t* size) override;
+  Handle handle() const { return handle_; }
+
+ private:
+  Platform& os_;
+  Handle handle_ = -1;
+  bool open_ = false;
+  std::vector<uint8_t> block_;
+};
+
+// Bytes gathered into blocks and written to a handle. A failure sticks:
+// every later call returns it.
+class BlockWriter {
+ public:
+  BlockWriter(Platform& os, Handle handle) : os_(os), handle_(handle) {}
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  // 0 or an error code (a write the system cut short gives the code its
+  // retry meets, ENOSPC when there is none).
+  int Write(const void* bytes, size_t n);
+  int Flush();
+  // Every byte taken so far, written or not.
+  uint64_t count() const { return count_; }
+
+ private:
+  int WriteOut(const uint8_t* bytes, size_t n);
+
+  Platform& os_;
+  Handle handle_;
+  std::vector<uint8_t> block_;
+  uint64_t count_ = 0;
+  int failed_ = 0;
+};
+
+}  // namespace qh
+
+#endif  // QH_PLATFORM_BLOCK_IO_H_
