@@ -6,6 +6,7 @@
 #include "platform/error_codes.h"
 #include "qhelp/display.h"
 #include "qhelp/lookup.h"
+#include "support/utf8.h"
 
 namespace qh {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/utf8.h"
+
 namespace qh {
 
 namespace {
@@ -61,46 +63,13 @@ std::u32string DecodeForScreen(std::string_view utf8) {
   std::u32string out;
   size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    char32_t ch = n == 1 ? lead : n == 2 ? lead & 0x1F : n == 3 ? lead & 0x0F : lead & 0x07;
-    bool valid = n != 0 && i + n <= utf8.size();
-    for (size_t k = 1; valid && k < n; ++k) {
-      const auto next = static_cast<uint8_t>(utf8[i + k]);
-      valid = (next >> 6) == 2;
-      ch = (ch << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are no UTF-8.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (ch < kLeast[n] || ch > 0x10FFFF || (ch >= 0xD800 && ch < 0xE000)))
-      valid = false;
-    if (!valid) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    out += ActsOnTerminal(ch) ? kReplacement : ch;
-    i += n;
+    char32_t ch;
+    const size_t n = DecodeUtf8(utf8, i, &ch);
+    // A byte that begins no character stands for itself, as one cell.
+    out += n == 0 || ActsOnTerminal(ch) ? kReplacement : ch;
+    i += n == 0 ? 1 : n;
   }
   return out;
-}
-
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
 }
 
 }  // namespace qh

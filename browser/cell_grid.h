@@ -67,8 +67,6 @@ class CellGrid {
 
 // The characters of UTF-8 text, as PutText draws them.
 std::u32string DecodeForScreen(std::string_view utf8);
-// The UTF-8 form of one character.
-void AppendUtf8(std::string& out, char32_t ch);
 
 }  // namespace qh
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qhelp/display.h"
+#include "support/utf8.h"
 
 namespace qh {
 namespace {
@@ -23,10 +24,11 @@ struct Utf8Form {
 };
 
 Utf8Form Encode(char32_t c) {
-  // Every character of the table lies below U+10000.
-  if (c < 0x80) return {c, 1};
-  if (c < 0x800) return {(0xC0 | (c >> 6)) | (0x80 | (c & 0x3F)) << 8, 2};
-  return {(0xE0 | (c >> 12)) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16, 3};
+  char bytes[4];
+  const size_t n = EncodeUtf8(c, bytes);
+  Utf8Form form{0, static_cast<uint32_t>(n)};
+  for (size_t k = 0; k < n; ++k) form.bytes |= uint32_t{static_cast<uint8_t>(bytes[k])} << (8 * k);
+  return form;
 }
 
 struct Tables {

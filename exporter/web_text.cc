@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qhelp/display.h"
+#include "support/utf8.h"
 
 namespace qh {
 namespace {
@@ -85,25 +86,15 @@ template <typename Take>
 void EachUtf8(std::string_view s, Take take) {
   size_t i = 0;
   while (i < s.size()) {
-    const uint8_t b = static_cast<uint8_t>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    bool valid = n != 0 && i + n <= s.size();
-    for (size_t k = 1; valid && k < n; ++k) {
-      const uint8_t t = static_cast<uint8_t>(s[i + k]);
-      if ((t >> 6) != 2) valid = false;
-      c = (c << 6) | (t & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are no UTF-8.
-    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (c < kLeast[n] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valid = false;
-    const bool control = valid && ((c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7F && c < 0xA0));
-    if (!valid || control) {
+    char32_t c = 0;
+    const size_t n = DecodeUtf8(s, i, &c);
+    const bool control = n > 0 && ((c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7F && c < 0xA0));
+    if (n == 0 || control) {
       take(char32_t{0xFFFD}, std::string_view("\xEF\xBF\xBD"));
     } else {
       take(c, s.substr(i, n));
     }
-    i += valid ? n : 1;
+    i += n == 0 ? 1 : n;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "reading/cp437.h"
 
+#include "support/utf8.h"
+
 namespace qh {
 namespace {
 
@@ -41,18 +43,7 @@ char32_t Cp437Char(uint8_t byte) {
 }
 
 void AppendCp437AsUtf8(std::string& out, uint8_t byte) {
-  const char32_t c = Cp437Char(byte);
-  // Every character of the table lies below U+10000: three bytes at most.
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, Cp437Char(byte));
 }
 
 std::string Cp437ToUtf8(std::string_view text) {
@@ -66,15 +57,9 @@ bool Utf8ToCp437(std::string_view text, std::string* out) {
   out->clear();
   size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    char32_t c = n == 1 ? lead : n == 2 ? (lead & 0x1F) : (lead & 0x0F);
-    for (size_t k = 1; k < n; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + k]);
-      if ((next >> 6) != 2) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
+    char32_t c;
+    const size_t n = DecodeUtf8(text, i, &c);
+    if (n == 0) return false;
     i += n;
     // The table has 256 entries; a scan is quick enough for a name.
     int found = -1;

@@ -50,6 +50,7 @@ TEST(Cp437Test, TypedNamesComeBack) {
   std::string out;
   EXPECT_FALSE(Utf8ToCp437("\xE2\x82\xAC", &out));  // the euro sign is not in it
   EXPECT_FALSE(Utf8ToCp437("\xC4", &out));          // cut UTF-8
+  EXPECT_FALSE(Utf8ToCp437("\xC1\x81", &out));      // an overlong A, no UTF-8
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "qhelp/help_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +5,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "qhelp/help_file.h"
 #include "reading/help_file_impl.h"
 #include "tests/compiled_help.h"
 

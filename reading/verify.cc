@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/posix_platform.h"
-
 #include "reading/cp437.h"
 #include "reading/help_file.h"
 #include "reading/record_check.h"

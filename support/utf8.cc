@@ -35,4 +35,17 @@ size_t DecodeUtf8(const uint8_t* p, const uint8_t* end, char32_t* c, size_t* ski
   return n;
 }
 
+bool IsUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* end = p + text.size();
+  while (p < end) {
+    char32_t c;
+    size_t skip;
+    const size_t n = DecodeUtf8(p, end, &c, &skip);
+    if (n == 0) return false;
+    p += n;
+  }
+  return true;
+}
+
 }  // namespace qh

@@ -46,5 +46,30 @@ TEST(Utf8Test, DecodesTheShortestFormsOnly) {
   }
 }
 
+// Every character survives the way there and back, in its shortest form.
+TEST(Utf8Test, EveryCharacterEncodesAndDecodesBack) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    char bytes[4];
+    const size_t n = EncodeUtf8(c, bytes);
+    ASSERT_EQ(n, c < 0x80 ? 1u : c < 0x800 ? 2u : c < 0x10000 ? 3u : 4u) << uint32_t{c};
+    char32_t back = 0;
+    ASSERT_EQ(DecodeUtf8(std::string_view(bytes, n), 0, &back), n) << uint32_t{c};
+    ASSERT_EQ(uint32_t{back}, uint32_t{c});
+  }
+  std::string out = "x";
+  AppendUtf8(out, 0x2014);
+  EXPECT_EQ(out, "x\xE2\x80\x94");
+}
+
+TEST(Utf8Test, TellsWholeTexts) {
+  EXPECT_TRUE(IsUtf8(""));
+  EXPECT_TRUE(IsUtf8("caf\xC3\xA9 \xE2\x80\x94 ok"));
+  EXPECT_FALSE(IsUtf8("caf\xC3"));          // cut off at the end
+  EXPECT_FALSE(IsUtf8("\xC1\x81"));         // overlong 'A'
+  EXPECT_FALSE(IsUtf8("a\x82" "b"));        // a continuation byte alone
+  EXPECT_FALSE(IsUtf8("\xED\xA0\x80"));     // a surrogate
+}
+
 }  // namespace
 }  // namespace qh
