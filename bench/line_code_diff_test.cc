@@ -19,6 +19,7 @@
 #include "decompiler/line_walker.h"
 #include "reference/reference_line_code.h"
 #include "shared/char_tables.h"
+#include "tests/corpus_files.h"
 
 namespace qh::bench {
 namespace {
@@ -75,15 +76,12 @@ TEST(LineCodeDiff, HelpSourceLines) {
   }
 }
 
-// Real text files, when QH_CORPUS_DIR names a folder of them: every line
+// Real text files (tests/corpus_files.h): every line
 // (cut at LF, less a CR before it) in pieces of at most 254 characters.
 TEST(LineCodeDiff, CorpusLines) {
-  const char* dir = std::getenv("QH_CORPUS_DIR");
-  if (dir == nullptr || *dir == 0) GTEST_SKIP() << "QH_CORPUS_DIR is not set";
   size_t lines = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
+  for (const std::filesystem::path& path : test::CorpusFiles()) {
+    std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     size_t start = 0;
     while (start < bytes.size()) {
@@ -99,7 +97,7 @@ TEST(LineCodeDiff, CorpusLines) {
       start = end + 1;
     }
   }
-  EXPECT_GT(lines, 0u) << "no lines in " << dir;
+  EXPECT_GT(lines, 0u);
 }
 
 // Alphabets that provoke each rule: every byte; table characters only (ties

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/corpus_files.h"
 #include "tests/e2e_support.h"
 
 namespace qh::test {
@@ -47,14 +48,11 @@ class EditEndToEnd : public E2eTest {
 
 // Every file of the corpus, as a help source.
 TEST_F(EditEndToEnd, CorpusCompilesAndComesBackAsQbuildAndQunbuildDoIt) {
-  const char* corpus = std::getenv("QH_CORPUS_DIR");
-  if (corpus == nullptr || *corpus == 0) GTEST_SKIP() << "QH_CORPUS_DIR is not set";
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
+  for (const std::filesystem::path& path : test::CorpusFiles()) {
     ++files;
-    ExpectBothWaysAlike(ReadFile(entry.path().string()).value_or(""),
-                        entry.path().filename().string());
+    ExpectBothWaysAlike(ReadFile(path.string()).value_or(""),
+                        path.filename().string());
   }
   EXPECT_GT(files, 0);
 }

@@ -6,8 +6,8 @@
 #
 #   html_disk_test.sh QHELP QBUILD SOURCE_DIR WORK_DIR
 #
-# The disk is a small tmpfs in a mount namespace of its own (skipped where
-# unshare -m or mounting is not permitted).
+# The disk is a small tmpfs in a mount namespace of its own (the test fails
+# where unshare -m or mounting is not permitted).
 set -euo pipefail
 qhelp=$1 qbuild=$2 src=$3 work=$4
 rm -rf "$work"
@@ -46,12 +46,12 @@ echo "file-size limit: $limited runs stopped, $whole complete"
 ((limited > 0 && whole > 0)) || fail "file-size limit: every run should not end alike"
 
 # The full disk.
-command -v unshare >/dev/null || { echo "SKIP: no unshare"; exit 77; }
-unshare -m true 2>/dev/null || { echo "SKIP: no mount namespace here"; exit 77; }
+command -v unshare >/dev/null || { echo "FAIL: cannot run: no unshare"; exit 1; }
+unshare -m true 2>/dev/null || { echo "FAIL: cannot run: no mount namespace here"; exit 1; }
 mnt=$work/disk
 mkdir -p "$mnt"
 unshare -m bash -c "mount -t tmpfs -o size=64k tmpfs '$mnt'" 2>/dev/null ||
-  { echo "SKIP: tmpfs cannot be mounted in a mount namespace here"; exit 77; }
+  { echo "FAIL: cannot run: tmpfs cannot be mounted in a mount namespace here"; exit 1; }
 export qhelp work mnt
 unshare -m bash -s <<'INNER' >"$work/full.log" 2>&1 || true
 set -u

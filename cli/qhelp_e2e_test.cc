@@ -313,7 +313,7 @@ TEST_F(QhelpEndToEnd, VerifyPassesOnEveryFileQbuildWrites) {
 // hand beside them.
 TEST_F(QhelpEndToEnd, TestDataIsSound) {
   const std::filesystem::path data = std::filesystem::path(QH_SOURCE_DIR) / "testdata";
-  if (!std::filesystem::exists(data)) GTEST_SKIP() << "no testdata/";
+  ASSERT_TRUE(std::filesystem::exists(data)) << "no testdata/";
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(data)) {
     const std::string name = entry.path().filename().string();
@@ -438,7 +438,7 @@ TEST_F(QhelpInstall, PutsProgramsAndManPagesUnderThePrefix) {
     EXPECT_NE(man.out.find("NAME"), std::string::npos) << page;
     EXPECT_NE(man.out.find(page), std::string::npos) << page;
   }
-  if (!have_man) GTEST_SKIP() << "man is not installed: the pages were not rendered";
+  EXPECT_TRUE(have_man) << "man is not installed (scripts/install_deps.sh installs man-db)";
 }
 
 }  // namespace

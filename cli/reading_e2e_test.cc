@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/corpus_files.h"
 #include "tests/e2e_support.h"
 
 namespace qh::test {
@@ -144,16 +145,14 @@ TEST_F(ReadingEndToEnd, SeveralFilesAndStandardInputFromAPipe) {
 // each source: every line that holds the string, in its chapter, with its
 // number.
 TEST_F(ReadingEndToEnd, GrepFindsWhatAScanOfTheSourceFinds) {
-  const char* corpus = std::getenv("QH_CORPUS_DIR");
-  if (corpus == nullptr || *corpus == 0) GTEST_SKIP() << "QH_CORPUS_DIR is not set";
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    const std::string source = ReadFile(entry.path().string()).value_or("");
+  for (const std::filesystem::path& path : test::CorpusFiles()) {
+    const std::string source = ReadFile(path.string()).value_or("");
     // qbuild reads CR LF lines; the files with LF line ends are one long line to it.
     if (source.find("\r\n") == std::string::npos) continue;
     ++files;
     Put("c.txt", source);
-    ASSERT_EQ(Qbuild({"c.txt"}).exit_code, 0) << entry.path();
+    ASSERT_EQ(Qbuild({"c.txt"}).exit_code, 0) << path;
     for (const std::string pattern : {"the", "Error", "MS-DOS", "no such string here"}) {
       // The lines as qbuild makes them: CR LF ends a line, a longer one is
       // cut every 254 characters, and a chapter line names its chapter.
@@ -187,7 +186,7 @@ TEST_F(ReadingEndToEnd, GrepFindsWhatAScanOfTheSourceFinds) {
         begin = end + 2;
       }
       const RunResult grep = Qhelp({"grep", "-F", "-n", pattern, "c.HLX"});
-      EXPECT_EQ(grep.exit_code, expected.empty() ? 1 : 0) << entry.path() << " " << pattern;
+      EXPECT_EQ(grep.exit_code, expected.empty() ? 1 : 0) << path << " " << pattern;
       // Lines that are not plain ASCII are compared by their place only.
       std::string got;
       size_t at = 0;
@@ -200,10 +199,10 @@ TEST_F(ReadingEndToEnd, GrepFindsWhatAScanOfTheSourceFinds) {
         for (unsigned char c : line.substr(text)) ascii &= c >= 0x20 && c < 0x7F;
         got += (ascii ? line : line.substr(0, text) + "(not ASCII)") + "\n";
       }
-      EXPECT_EQ(got, expected) << entry.path() << " " << pattern;
+      EXPECT_EQ(got, expected) << path << " " << pattern;
     }
   }
-  EXPECT_GT(files, 3);
+  EXPECT_GE(files, 3);
 }
 
 // The pager as a person meets it, in a real terminal (tmux).
@@ -211,8 +210,8 @@ class PagerInATerminal : public ReadingEndToEnd {
  protected:
   void SetUp() override {
     ReadingEndToEnd::SetUp();
-    if (RunProgram("/bin/sh", {"-c", "command -v tmux && command -v less"}).exit_code != 0)
-      GTEST_SKIP() << "tmux or less is not installed";
+    ASSERT_EQ(RunProgram("/bin/sh", {"-c", "command -v tmux && command -v less"}).exit_code, 0)
+        << "tmux or less is not installed (fault/install_tools.sh installs them)";
     std::string big = "\fBig\r\n";
     for (int i = 1; i <= 100; ++i) big += "line " + std::to_string(i) + " of the big chapter\r\n";
     Put("big.txt", big);

@@ -37,7 +37,7 @@ TEST(TextMappingTest, ControlBytesAndNulHaveTheirGraphics) {
 
 // The C library's own table for 0x80..0xFF.
 TEST(TextMappingTest, HighHalfIsTheCLibrarysCodePage437) {
-  if (!test::IconvCp437(0x80)) GTEST_SKIP() << "no CP437 in iconv";
+  ASSERT_TRUE(test::IconvCp437(0x80)) << "the C library's iconv has no CP437";
   for (int b = 0x80; b <= 0xFF; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     EXPECT_EQ(TextOf(byte), test::IconvCp437(byte).value_or("?")) << "byte " << b;

@@ -2,8 +2,8 @@
 # Installs the Debian packages that the fault sweeps, the fuzzers and the
 # terminal tests use, where they are missing: strace, valgrind, util-linux
 # (prlimit, unshare, setpriv), clang (libFuzzer), tmux (qhelp view and the
-# pager in a real terminal) and less (the pager). Never fails: without a
-# package the tests that need it skip with a message.
+# pager in a real terminal) and less (the pager). Goes on where one cannot
+# be installed: the tests that need it then fail with a message.
 missing=()
 command -v strace >/dev/null || missing+=(strace)
 command -v valgrind >/dev/null || missing+=(valgrind)
@@ -23,6 +23,6 @@ fi
 echo "installing ${missing[*]}"
 if ! { "${sudo[@]}" apt-get update -qq &&
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"; } >/dev/null 2>&1; then
-  echo "note: could not install ${missing[*]}; their tests will skip"
+  echo "note: could not install ${missing[*]}; the tests that need them will fail"
 fi
 exit 0

@@ -15,11 +15,11 @@
 # MODE: hostile | fsize | strace | partial | console | fullfs | valgrind
 # IO_SHIM is tests/io_shim.cc built: it logs the reference runs' file calls
 # and, in mode partial, makes a read fail after some bytes came.
-# Exit 77 (CTest's skip code) with a message when this machine cannot
-# provide the fault.
+# A machine that cannot provide the fault (a tool missing, no ptrace, no
+# mount namespace) fails the mode with a message: fault/install_tools.sh
+# installs the tools on a machine of this kind.
 set -u
 mode=$1 qbuild=$2 qunbuild=$3 write_hostile=$4 fault_test=${5:-} io_shim=${6:-}
-readonly kSkip=77
 readonly banner=$'Hypertext De-compiler 2.0\r\n'
 readonly read_error="Error reading input file."
 
@@ -36,9 +36,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-skip() {
-  echo "SKIP: $*"
-  exit $kSkip
+cannot_run() {
+  echo "FAIL: cannot run: $*"
+  exit 1
 }
 
 # The sweep's help source: enough chapters that the index passes one data
@@ -275,7 +275,7 @@ limits_up_to() {
 }
 
 sweep_fsize() {
-  command -v prlimit >/dev/null || skip "prlimit is not installed (util-linux)"
+  command -v prlimit >/dev/null || cannot_run "prlimit is not installed (util-linux)"
   # A process over its file-size limit gets SIGXFSZ; ignored, the write
   # comes short or fails with EFBIG, which is the fault to test.
   trap '' XFSZ
@@ -353,8 +353,8 @@ inject_qunbuild() {
 }
 
 sweep_strace() {
-  command -v strace >/dev/null || skip "strace is not installed"
-  strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here (ptrace not permitted)"
+  command -v strace >/dev/null || cannot_run "strace is not installed"
+  strace -qq -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here (ptrace not permitted)"
   # LeakSanitizer cannot run under ptrace; the other checks of a sanitizer
   # build still do.
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
@@ -578,12 +578,12 @@ sweep_console() {
 }
 
 sweep_fullfs() {
-  command -v unshare >/dev/null || skip "unshare is not installed (util-linux)"
-  unshare -m true 2>/dev/null || skip "no mount namespace here (unshare -m not permitted)"
+  command -v unshare >/dev/null || cannot_run "unshare is not installed (util-linux)"
+  unshare -m true 2>/dev/null || cannot_run "no mount namespace here (unshare -m not permitted)"
   local mnt=$work/mnt
   mkdir -p "$mnt"
   unshare -m bash -c "mount -t tmpfs -o size=64k tmpfs '$mnt'" 2>/dev/null ||
-    skip "tmpfs cannot be mounted in a mount namespace here"
+    cannot_run "tmpfs cannot be mounted in a mount namespace here"
   # Inside one namespace: a 128 KiB tmpfs, filled up to leave k pages free.
   export qbuild qunbuild work mnt
   unshare -m bash -s <<'INNER' >"$work/fullfs.log" 2>&1
@@ -694,7 +694,7 @@ sweep_hostile() {
 # valgrind's memcheck: the in-process hostile-file test, then the real
 # qunbuild on one file of each kind.
 sweep_valgrind() {
-  command -v valgrind >/dev/null || skip "valgrind is not installed"
+  command -v valgrind >/dev/null || cannot_run "valgrind is not installed"
   local vg=(valgrind --quiet --error-exitcode=99 --leak-check=no --track-origins=yes)
   if [[ -n $fault_test ]]; then
     "${vg[@]}" "$fault_test" --gtest_filter='HostileFilesTest.QunbuildEndsEachAsExpected' \

@@ -107,8 +107,7 @@ TEST_F(PosixFolders, RenameAndExchange) {
   ASSERT_EQ(os_.MakeFolder(At("b").c_str()), 0);
   Put("b/from_b", "");
   const int code = os_.Exchange(At("a").c_str(), At("b").c_str());
-  if (code == ENOSYS || code == EINVAL) GTEST_SKIP() << "no exchange on this file system";
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(code, 0) << "no exchange of names on the file system of the tests";
   EXPECT_EQ(Names("a"), std::vector<std::string>{"from_b"});
   EXPECT_EQ(Names("b"), std::vector<std::string>{"from_a"});
   EXPECT_EQ(os_.Exchange(At("a").c_str(), At("missing").c_str()), ENOENT);

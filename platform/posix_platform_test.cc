@@ -99,9 +99,7 @@ TEST_F(PosixPlatformTest, FailuresGiveTheSystemsCode) {
 
 TEST_F(PosixPlatformTest, FullDeviceReportsItsError) {
   Handle h = -1;
-  if (os_.Open("/dev/full", kAccessWrite, &h) != 0) {
-    GTEST_SKIP() << "/dev/full is not available";
-  }
+  ASSERT_EQ(os_.Open("/dev/full", kAccessWrite, &h), 0) << "/dev/full is not available";
   size_t written = 7;
   EXPECT_EQ(os_.Write(h, "x", 1, &written), ENOSPC);
   os_.Close(h);
@@ -258,7 +256,7 @@ TEST_F(PosixPlatformTest, ConsoleIsHeldBackUntilFlushAndErrorsAreIgnored) {
 // away is no failure.
 TEST_F(PosixPlatformTest, ConsoleKeepsItsFirstFailure) {
   const int full = open("/dev/full", O_WRONLY);
-  if (full < 0) GTEST_SKIP() << "/dev/full is not available";
+  ASSERT_GE(full, 0) << "/dev/full is not available";
   {
     FdConsole console(full);
     console.Write("x");

@@ -13,7 +13,7 @@ namespace {
 // 0x80..0xFF (it leaves the control bytes alone, where this one shows
 // their screen graphics).
 TEST(Cp437Test, HighHalfMatchesTheCLibrary) {
-  if (!test::IconvCp437(0x80)) GTEST_SKIP() << "no CP437 in iconv";
+  ASSERT_TRUE(test::IconvCp437(0x80)) << "the C library's iconv has no CP437";
   for (int b = 0x80; b <= 0xFF; ++b) {
     EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(b))),
               test::IconvCp437(static_cast<uint8_t>(b)).value_or("?"))

@@ -2,8 +2,8 @@
 # Installs what the browser test of qhelp html uses, where it is missing:
 # Debian's chromium, node and npm, a Java runtime (for the Nu Html
 # Checker), the DejaVu fonts, and the test's npm packages (playwright-core
-# and vnu-jar, exactly as package-lock.json gives them). Never fails:
-# without them the browser test skips with a message.
+# and vnu-jar, exactly as package-lock.json gives them). Goes on where
+# one cannot be installed: the browser test then fails with a message.
 cd "$(dirname "$0")/.."
 missing=()
 command -v chromium >/dev/null || missing+=(chromium)
@@ -18,7 +18,7 @@ if ((${#missing[@]})); then
     echo "installing ${missing[*]}"
     { "${sudo[@]}" apt-get update -qq &&
       DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"; } \
-      >/dev/null 2>&1 || echo "note: could not install ${missing[*]}; the browser test will skip"
+      >/dev/null 2>&1 || echo "note: could not install ${missing[*]}; the browser test will fail"
   else
     echo "note: no apt-get; not installed: ${missing[*]}"
   fi
@@ -32,6 +32,6 @@ installed() {  # every package at the version package.json names
 }
 if command -v npm >/dev/null && ! installed; then
   (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund >/dev/null 2>&1) ||
-    echo "note: npm ci failed in $dir; the browser test will skip"
+    echo "note: npm ci failed in $dir; the browser test will fail"
 fi
 exit 0

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once in an ordinary build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs first what the
+# tests use and the machine lacks (Debian packages, the browser test's npm
+# packages), so that no test has a reason to skip: a test whose tool is
+# missing fails. The corpus tests read testdata/corpus, and the shared
+# corpus too when it lies beside the repository (../shared/corpus).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install_deps.sh  # the -dev packages the build needs, when missing
+scripts/install_deps.sh            # the -dev packages the build needs
+fault/install_tools.sh             # the tools of the fault sweeps, the terminal tests, the fuzzers
+scripts/install_browser_tools.sh   # chromium, node, java and the npm packages of the browser test
+if [[ -z ${QH_CORPUS_DIR:-} && -d ../shared/corpus ]]; then
+  QH_CORPUS_DIR=$(cd ../shared/corpus && pwd)
+  export QH_CORPUS_DIR
+fi
 jobs=$(nproc)
 
 run_suite() {

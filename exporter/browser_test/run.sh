@@ -7,21 +7,22 @@
 # files of $QH_CORPUS_DIR up to 200 KB when that is set) and a hostile file, exports each
 # as a site and as a single page, writes what `qhelp show` gives for every
 # chapter, then checks all of it in one headless chromium session
-# (check_site.js) and validates every page with vnu. Skips (exit 77) where
-# chromium, node, the npm packages (npm ci) or java are missing; chromium is
-# found on PATH or in $QH_CHROMIUM.
+# (check_site.js) and validates every page with vnu. Fails with a message
+# where chromium, node, the npm packages (npm ci) or java are missing
+# (scripts/install_browser_tools.sh installs them); chromium is found on
+# PATH or in $QH_CHROMIUM.
 set -euo pipefail
 qhelp=$1 qbuild=$2 src=$3 work=$4
 here=$src/exporter/browser_test
-skip() { echo "SKIP: $*"; exit 77; }
+cannot_run() { echo "FAIL: cannot run: $*"; exit 1; }
 
 chromium=${QH_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 [[ -n $chromium && -x $chromium ]] ||
-  skip "no chromium (on PATH or in QH_CHROMIUM); scripts/install_browser_tools.sh installs it"
-command -v node >/dev/null || skip "no node"
+  cannot_run "no chromium (on PATH or in QH_CHROMIUM); scripts/install_browser_tools.sh installs it"
+command -v node >/dev/null || cannot_run "no node"
 [[ -d $here/node_modules/playwright-core && -f $here/node_modules/vnu-jar/build/dist/vnu.jar ]] ||
-  skip "the npm packages are missing; run: (cd exporter/browser_test && npm ci --ignore-scripts)"
-command -v java >/dev/null || skip "no java for the Nu Html Checker"
+  cannot_run "the npm packages are missing; run: (cd exporter/browser_test && npm ci --ignore-scripts)"
+command -v java >/dev/null || cannot_run "no java for the Nu Html Checker"
 
 rm -rf "$work"
 mkdir -p "$work"
