@@ -53,6 +53,10 @@ class HelpFileImpl {
   RecordBlock section_block_;
 };
 
+// The insides of an open file, for the library's readers that go past
+// ReadSection (the search, MatchAll).
+inline HelpFileImpl& ImplOf(HelpFile& file) { return *file.impl_; }
+
 // Opens a compiled help file through os.
 std::unique_ptr<HelpFile> OpenHelpFile(Platform& os, const std::string& path,
                                        OpenError* error);

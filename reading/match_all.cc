@@ -68,7 +68,7 @@ void MatchBlock(const HelpFileImpl& impl, const Matcher& matcher, const RecordBl
 class MatchRun {
  public:
   MatchRun(HelpFile& file, const Matcher& matcher, unsigned threads)
-      : impl_(file.impl()), matcher_(matcher),
+      : impl_(ImplOf(file)), matcher_(matcher),
         records_at_(static_cast<uint64_t>(file.records_at())),
         scan_(impl_.reader(), file.size() - records_at_, threads),
         found_(scan_.slots()) {}

@@ -74,7 +74,7 @@ struct RunResult {
 class Searcher {
  public:
   Searcher(HelpFile& file, const Matcher& matcher, unsigned threads)
-      : file_(file), impl_(file.impl()), matcher_(matcher),
+      : file_(file), impl_(ImplOf(file)), matcher_(matcher),
         scan_(impl_.reader(), file.size() - static_cast<uint64_t>(file.records_at()), threads),
         findings_(scan_.slots()) {}
 

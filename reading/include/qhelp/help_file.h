@@ -149,9 +149,10 @@ class HelpFile {
   // 0 or the system's error code.
   int ReadAll(const LineVisitor& visit);
 
-  HelpFileImpl& impl() { return *impl_; }
-
  private:
+  // The library's own readers reach the insides (reading/help_file_impl.h).
+  friend HelpFileImpl& ImplOf(HelpFile& file);
+
   // Reads the records of section from position (null: its first record),
   // the record of line number, handing lines from first on to visit.
   int ReadSectionFrom(size_t section, size_t number, const uint64_t* position, size_t first,
