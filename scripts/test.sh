@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once in an ordinary build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs first what the
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the tests of the
+# code that runs threads once more under ThreadSanitizer. Installs first what the
 # tests use and the machine lacks (Debian packages, the browser test's npm
 # packages), so that no test has a reason to skip: a test whose tool is
 # missing fails. The corpus tests read testdata/corpus, and the shared
@@ -27,3 +28,14 @@ echo "== ordinary build"
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build (address, undefined)"
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=ON
+echo "== thread sanitizer (the tests of the code that runs threads)"
+threaded=(support_test platform_folders_test reading_test exporter_test browser_test
+          qhelp_test html_command_test)
+cmake -S . -B build/tsan -DQH_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQH_SANITIZE_THREAD=ON >/dev/null
+cmake --build build/tsan -j"$jobs" --target "${threaded[@]}"
+for test in "${threaded[@]}"; do
+  binary=$(find build/tsan -name "$test" -type f -perm -u+x | head -1)
+  [[ -n $binary ]] || { echo "error: $test was not built" >&2; exit 1; }
+  TSAN_OPTIONS=halt_on_error=1 "$binary" --gtest_brief=1
+done
