@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build needs, where they are
-# missing: pkg-config, PCRE2 (the reading library's regular expressions),
-# ncursesw (the terminal of qhelp view), and man-db (the tests render the
-# installed manual pages). Fails only when a package is missing and cannot
-# be installed, since the build or its tests cannot go on without it.
+# Installs the Debian packages that the build and its tests need, where
+# they are missing: pkg-config, PCRE2 (the reading library's regular
+# expressions) and ncursesw (the terminal of qhelp view) for the build;
+# man-db (the tests render the installed manual pages) and cmark (the
+# CommonMark renderer of the documentation's link test) for the tests.
+# Fails only when a package is missing and cannot be installed, since the
+# build or its tests cannot go on without it.
 set -euo pipefail
 missing=()
-command -v pkg-config >/dev/null || missing+=(pkg-config)
+# need COMMAND PACKAGE: the package, when the command is missing.
+need() { command -v "$1" >/dev/null || missing+=("$2"); }
+need pkg-config pkg-config
 if ! command -v pkg-config >/dev/null || ! pkg-config --exists libpcre2-8; then
   missing+=(libpcre2-dev)
 fi
 if ! command -v pkg-config >/dev/null || ! pkg-config --exists ncursesw; then
   missing+=(libncurses-dev)
 fi
-command -v man >/dev/null || missing+=(man-db)
+need man man-db
+need cmark cmark
 ((${#missing[@]})) || exit 0
 
 sudo=()

@@ -1,5 +1,5 @@
-// Takes the README's picture of a page of qhelp html: chapter 2 of the
-// sample, as headless chromium shows it.
+// Takes the picture in docs/guide.md of a page of qhelp html: chapter 2 of
+// the sample, as headless chromium shows it.
 //
 //   node readme_screenshot.js SITE_DIR OUT.png
 'use strict';
