@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian -dev packages that the build needs, where they are
 # missing: pkg-config, PCRE2 (the reading library's regular expressions)
-# and ncursesw (the terminal of qhelp view). Fails only when a package is
-# missing and cannot be installed, since the build cannot go on without it.
+# and ncursesw (the terminal of qhelp view); and what the packages and
+# their tests need: dpkg-dev (dpkg-shlibdeps, for the packages' Depends),
+# bash-completion, zsh and fish (each completion is tested in its shell).
+# Fails only when a package is missing and cannot be installed, since the
+# build or its tests cannot go on without it.
 set -euo pipefail
 missing=()
 command -v pkg-config >/dev/null || missing+=(pkg-config)
@@ -12,6 +15,10 @@ fi
 if ! command -v pkg-config >/dev/null || ! pkg-config --exists ncursesw; then
   missing+=(libncurses-dev)
 fi
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+[[ -f /usr/share/bash-completion/bash_completion ]] || missing+=(bash-completion)
+command -v zsh >/dev/null || missing+=(zsh)
+command -v fish >/dev/null || missing+=(fish)
 ((${#missing[@]})) || exit 0
 
 sudo=()
