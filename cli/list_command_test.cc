@@ -72,8 +72,8 @@ TEST_F(ListNames, ShowFindsTheChapterOfEachLine) {
     EXPECT_EQ(by_line.out, by_number.out) << line;
     // The chapter's text begins with its number.
     const size_t text = by_line.out.find("\r\n") + 2;
-    const std::string first = by_line.out.substr(text, by_line.out.find_first_of(" \r", text) - text);
-    EXPECT_EQ(first, std::to_string(number)) << line;
+    const size_t end_of_number = by_line.out.find_first_of(" \r", text);
+    EXPECT_EQ(by_line.out.substr(text, end_of_number - text), std::to_string(number)) << line;
   }
   EXPECT_EQ(number, 13u);
 }

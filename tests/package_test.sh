@@ -17,6 +17,7 @@ missing=()
 for tool in dpkg-deb dpkg-shlibdeps cpack pkg-config zsh fish; do
   command -v $tool >/dev/null || missing+=($tool)
 done
+[[ -f /usr/share/bash-completion/bash_completion ]] || missing+=(bash-completion)
 if ((${#missing[@]})); then
   echo "FAIL: ${missing[*]} missing (scripts/install_deps.sh installs them)"
   exit 1
