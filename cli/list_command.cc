@@ -1,5 +1,5 @@
 // qhelp list: the header of each compiled help file and its table of
-// chapters.
+// chapters; with --names, the name of each chapter as qhelp show takes it.
 #include <string>
 
 #include "cli/qhelp_commands.h"
@@ -9,6 +9,7 @@
 #include "qhelp/display.h"
 #include "qhelp/excerpt.h"
 #include "qhelp/help_file_on.h"
+#include "qhelp/lookup.h"
 
 namespace qh {
 namespace {
@@ -75,9 +76,35 @@ int ListOne(Streams& io, const std::string& file) {
   return kQhelpOk;
 }
 
+// One line a chapter, for scripts and shell completion: the name as it is
+// typed (UTF-8, control bytes as their screen graphics, nothing quoted), so
+// that `qhelp show FILE -- LINE` shows that very chapter. A chapter the name
+// would not bring back (a later one of a shared name, an empty name, one
+// that reads as #N or holds a tab or a NUL) is given as #N. The lookup
+// itself decides, so the lines keep up with its rules.
+int ListNames(Streams& io, const std::string& file) {
+  int exit = kQhelpOk;
+  std::unique_ptr<HelpFile> help = OpenForCommand(io, file, &exit);
+  if (help == nullptr) return exit;
+  const std::vector<Chapter>& chapters = help->chapters();
+  std::string out;
+  for (const Chapter& c : chapters) {
+    const std::string typed = DisplayText(c.name);
+    const ChapterLookup found = LookUpChapter(chapters, typed);
+    const bool brings_back = found.result == ChapterLookup::Result::kFound &&
+                             found.section == c.number &&
+                             typed.find('\t') == std::string::npos;
+    out += brings_back ? typed : "#" + std::to_string(c.number);
+    out += '\n';
+  }
+  io.Out(out);
+  return kQhelpOk;
+}
+
 }  // namespace
 
 int ListCommand(Streams& io, const CommandArgs& args) {
+  if (args.Has("names")) return ListNames(io, args.operands[0]);
   int exit = kQhelpOk;
   for (size_t i = 0; i < args.operands.size(); ++i) {
     if (i > 0) io.Out("\n");

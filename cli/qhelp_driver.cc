@@ -35,11 +35,14 @@ struct Command {
 constexpr size_t kMany = static_cast<size_t>(-1);
 
 const Command kCommands[] = {
-    {"list", "FILE.HLX...", 1, kMany, {},
+    {"list", "[--names] FILE.HLX...", 1, kMany,
+     {{0, "names", "only the chapter names of one FILE, as show takes them"}},
      "Shows the header of each compiled help file (size, format tag, entries,\n"
      "where the line records start, lines before the first chapter) and its\n"
      "chapters: number, position in the file, offset from the first line\n"
-     "record, lines, name (for a chapter without one, the start of its text).\n",
+     "record, lines, name (for a chapter without one, the start of its text).\n"
+     "--names prints one line a chapter, its name as typed to qhelp show, or #N\n"
+     "where the name would find another chapter or none (man qhelp tells more).\n",
      ListCommand},
     {"show", "[--raw] [--no-pager] FILE.HLX [CHAPTER | --front]", 1, 2,
      {{0, "raw", "the lines as their exact bytes, each ended by CR LF"},
@@ -192,6 +195,8 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
     return UsageError(io, std::string(c.name) + ": expected " + std::string(c.operands) +
                               (n < c.least ? "" : ", got more"),
                       Usage(c));
+  if (c.name == "list" && parsed.Has("names") && n > 1)
+    return UsageError(io, "list: --names takes one FILE.HLX", Usage(c));
   if (c.name == "show" && parsed.Has("front") && n > 1)
     return UsageError(io, "show: --front and a CHAPTER: give one of them", Usage(c));
   if (c.name == "html" && parsed.Value("output", "").empty())

@@ -438,7 +438,7 @@ TEST_F(QhelpInstall, PutsProgramsAndManPagesUnderThePrefix) {
     EXPECT_NE(man.out.find("NAME"), std::string::npos) << page;
     EXPECT_NE(man.out.find(page), std::string::npos) << page;
   }
-  EXPECT_TRUE(have_man) << "man is not installed (scripts/install_deps.sh installs man-db)";
+  EXPECT_TRUE(have_man) << "man is not installed (scripts/install_test_tools.sh installs man-db)";
 }
 
 }  // namespace

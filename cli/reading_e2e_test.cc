@@ -211,7 +211,7 @@ class PagerInATerminal : public ReadingEndToEnd {
   void SetUp() override {
     ReadingEndToEnd::SetUp();
     ASSERT_EQ(RunProgram("/bin/sh", {"-c", "command -v tmux && command -v less"}).exit_code, 0)
-        << "tmux or less is not installed (fault/install_tools.sh installs them)";
+        << "tmux or less is not installed (scripts/install_test_tools.sh installs them)";
     std::string big = "\fBig\r\n";
     for (int i = 1; i <= 100; ++i) big += "line " + std::to_string(i) + " of the big chapter\r\n";
     Put("big.txt", big);

@@ -115,7 +115,7 @@ class ViewEndToEnd : public test::E2eTest {
  protected:
   void SetUp() override {
     tmux_ = FindProgram("tmux");
-    ASSERT_FALSE(tmux_.empty()) << "tmux is not installed (fault/install_tools.sh installs it)";
+    ASSERT_FALSE(tmux_.empty()) << "tmux is not installed (scripts/install_test_tools.sh installs it)";
     const std::string sample = test::ReadFile(test::kExamplesDir + "/tools.txt").value_or("");
     Put("tools.txt", sample);
     ASSERT_EQ(Qbuild({"tools.txt"}).exit_code, 0);

@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$1" && pwd)
 cd "$root"
 if ! command -v cmark >/dev/null; then
-  echo "FAIL: cmark is not installed (scripts/install_deps.sh installs it)"
+  echo "FAIL: cmark is not installed (scripts/install_test_tools.sh installs it)"
   exit 1
 fi
 failed=0

@@ -16,7 +16,7 @@
 # IO_SHIM is tests/io_shim.cc built: it logs the reference runs' file calls
 # and, in mode partial, makes a read fail after some bytes came.
 # A machine that cannot provide the fault (a tool missing, no ptrace, no
-# mount namespace) fails the mode with a message: fault/install_tools.sh
+# mount namespace) fails the mode with a message: scripts/install_test_tools.sh
 # installs the tools on a machine of this kind.
 set -u
 mode=$1 qbuild=$2 qunbuild=$3 write_hostile=$4 fault_test=${5:-} io_shim=${6:-}

@@ -6,8 +6,8 @@
 #
 #   fuzz/run_fuzzers.sh [SECONDS] [TARGET...]
 #
-# Without clang or its fuzzer runtime it says so and ends with exit 0, so
-# that CI goes on; a crash ends it with exit 1.
+# Installs clang where it is missing; without clang or its fuzzer runtime
+# it says so and ends with exit 1, as a crash does.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh  # the -dev packages the build needs, when missing
@@ -21,15 +21,15 @@ jobs=$(nproc)
 
 cxx=${CXX_FUZZ:-clang++}
 if ! command -v "$cxx" >/dev/null; then
-  echo "fuzzing skipped: $cxx is not installed"
-  exit 0
+  [[ $cxx == clang++ ]] && scripts/install_packages.sh clang
+  command -v "$cxx" >/dev/null || { echo "error: $cxx is not installed" >&2; exit 1; }
 fi
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/p.cc"
 if ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe/p.cc" -o "$probe/p" 2>/dev/null; then
-  echo "fuzzing skipped: $cxx has no libFuzzer runtime (-fsanitize=fuzzer)"
-  exit 0
+  echo "error: $cxx has no libFuzzer runtime (-fsanitize=fuzzer)" >&2
+  exit 1
 fi
 
 build=build/fuzz

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh            # the -dev packages the build needs
-fault/install_tools.sh             # the tools of the fault sweeps, the terminal tests, the fuzzers
+scripts/install_test_tools.sh      # the tools of the fault sweeps, the terminal, shell and doc tests
 scripts/install_browser_tools.sh   # chromium, node, java and the npm packages of the browser test
 if [[ -z ${QH_CORPUS_DIR:-} && -d ../shared/corpus ]]; then
   QH_CORPUS_DIR=$(cd ../shared/corpus && pwd)

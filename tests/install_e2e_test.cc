@@ -3,7 +3,9 @@
 // against it with CMake's find_package and with pkg-config, then run.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e_support.h"
@@ -83,6 +85,21 @@ TEST_F(InstalledLibrary, EveryHeaderCompilesOnItsOwn) {
     ++seen;
   }
   EXPECT_GE(seen, 10);
+}
+
+// The shell completions lie where each shell looks under a prefix (zsh's
+// own site-functions for a prefix other than Debian's /usr).
+TEST_F(InstalledLibrary, InstallsTheShellCompletions) {
+  const std::pair<const char*, const char*> files[] = {
+      {"share/bash-completion/completions/qhelp", "qhelp.bash"},
+      {"share/zsh/site-functions/_qhelp", "_qhelp"},
+      {"share/fish/vendor_completions.d/qhelp.fish", "qhelp.fish"},
+  };
+  for (const auto& [installed, source] : files) {
+    const std::optional<std::string> bytes = ReadFile(prefix_ + "/" + installed);
+    ASSERT_TRUE(bytes.has_value()) << installed;
+    EXPECT_EQ(bytes, ReadFile(kExamplesDir + "/../completions/" + source)) << installed;
+  }
 }
 
 }  // namespace
