@@ -49,7 +49,7 @@ std::vector<SourceProblem> Check(const std::string& source) {
   MemoryPlatform memory;
   memory.SetFile("s.txt", source);
   std::vector<SourceProblem> problems;
-  EXPECT_EQ(CheckSource(memory, "s.txt", &problems), 0);
+  EXPECT_EQ(CheckSource(memory, "s.txt", &problems, nullptr), 0);
   return problems;
 }
 
@@ -139,7 +139,7 @@ TEST(SourceCheckTest, FindsUtf8MixedLineEndsAndTheNamesQbuildWrites) {
     MemoryPlatform memory;
     memory.SetFile(c.name, c.source);
     std::vector<SourceProblem> problems;
-    ASSERT_EQ(CheckSource(memory, c.name, &problems), 0);
+    ASSERT_EQ(CheckSource(memory, c.name, &problems, nullptr), 0);
     ExpectProblems(problems, c.problems, c.what);
   }
 }
@@ -168,8 +168,8 @@ TEST(SourceCheckTest, ReadFailureIsReturned) {
   FaultPlatform faults(memory);
   faults.AddFault({FakeOp::kRead, 2, false, 5, -1, ""});
   std::vector<SourceProblem> problems;
-  EXPECT_EQ(CheckSource(faults, "s.txt", &problems), 5);
-  EXPECT_NE(CheckSource(memory, "missing.txt", &problems), 0);
+  EXPECT_EQ(CheckSource(faults, "s.txt", &problems, nullptr), 5);
+  EXPECT_NE(CheckSource(memory, "missing.txt", &problems, nullptr), 0);
 }
 
 }  // namespace

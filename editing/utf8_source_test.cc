@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/character_names.h"
 #include "editing/text_mapping.h"
 #include "editing/translit.h"
 
@@ -16,8 +17,9 @@ class Report : public ConversionReport {
   void Error(uint64_t line, uint64_t column, const std::string& message) override {
     said.push_back(std::to_string(line) + ":" + std::to_string(column) + ": " + message);
   }
-  void Warning(uint64_t line, const std::string& message) override {
-    said.push_back(std::to_string(line) + ": warning: " + message);
+  void Warning(uint64_t line, uint64_t column, const std::string& message) override {
+    said.push_back(std::to_string(line) + (column > 0 ? ":" + std::to_string(column) : "") +
+                   ": warning: " + message);
   }
   std::vector<std::string> said;
 };
