@@ -282,7 +282,10 @@ TEST_F(RealTextEndToEnd, ManualPageHeadingsBecomeChapters) {
 // A FIFO cannot be read twice: what build reads to choose how to read it
 // is kept for the second reading.
 TEST_F(RealTextEndToEnd, ASourceFromAFifoIsReadOnce) {
-  const std::string text = "Pr\xC3\xA9paration\n" + std::string(600000, 'x') + "\nfin\n";
+  // Past the blocks that build reads and a FIFO holds.
+  std::string text = "Pr\xC3\xA9paration\n";
+  for (int line = 1; text.size() < 600000; ++line)
+    text += "ligne num\xC3\xA9ro " + std::to_string(line) + " du texte\n";
   Put("readme.md", text);
   ASSERT_EQ(Qhelp({"build", "--utf8", "-o", "file.HLX", "readme.md"}).exit_code, 0);
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
