@@ -41,9 +41,20 @@ class Verifier {
       return 0;
     }
     const IndexEntry& header = index_.header;
+    if (header.TitleLength > kTitleCapacity) {
+      // A text, say: its first bytes are no index entry, and all else that
+      // could be said of them would be an echo of that.
+      Problem(kTitleAt, "not a compiled help file: its first bytes are no index entry (a title "
+                        "length of " + std::to_string(header.TitleLength) + ", at most 20)");
+      return 0;
+    }
     if (header.title() != kFormatTag)
-      Problem(kTitleAt, "no format tag \"" + std::string(kFormatTag) +
-                            "\": an unfinished file");
+      Problem(kTitleAt, "no format tag \"" + std::string(kFormatTag) + "\"" +
+                            (header.Offset == -1
+                                 ? ": an unfinished file (qbuild stopped before it wrote the "
+                                   "header; the first entry is still the one that counts the "
+                                   "lines before the first chapter)"
+                                 : ""));
     if (state == IndexState::kBadOffset) {
       Problem(kOffsetAt, HeaderOffsetProblem(header.Offset, file_.size()));
       return 0;
