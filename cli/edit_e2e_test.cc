@@ -88,6 +88,45 @@ TEST_F(EditEndToEnd, GeneratedSourcesCompileAndComeBackAlike) {
   }
 }
 
+// What man qhelp promises of a source: every line ended by CR LF, of at
+// most 253 characters and no other CR, and no Ctrl-Z at its end, comes back
+// byte for byte; each of these four things breaks it.
+TEST_F(EditEndToEnd, ASourceOfShortCrLfLinesComesBackByteForByte) {
+  std::string lines;
+  for (size_t n = 0; n <= 253; ++n) {
+    std::string line;
+    for (size_t k = 0; k < n; ++k) {
+      const char c = static_cast<char>((n * 7 + k * 13) % 256);
+      line += c == '\r' ? 'r' : c;  // a bare LF or a Ctrl-Z inside a line stays
+    }
+    lines += (n % 50 == 0 ? "\f" : "") + line + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string source;
+    bool back;
+  };
+  const Case cases[] = {
+      {"lines of 0 to 253 characters", lines, true},
+      {"a line of 254", lines + std::string(254, 'x') + "\r\n", false},
+      {"a lone CR", lines + "a\rb\r\n", false},
+      {"a Ctrl-Z at the end", lines + "\x1A", false},
+      {"no line end at the end", lines + "last", false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    Put("src.txt", c.source);
+    ASSERT_EQ(Qbuild({"src.txt"}).exit_code, 0) << c.what;
+    ASSERT_EQ(Qunbuild({"src.HLX", "src.HLP"}).exit_code, 0) << c.what;
+    EXPECT_EQ(Get("src.HLP") == c.source, c.back) << c.what;
+    ASSERT_EQ(Qhelp({"build", "--bytes", "-o", "q.HLX", "src.txt"}).exit_code, 0) << c.what;
+    ASSERT_EQ(Qhelp({"text", "-o", "q.utf8", "q.HLX"}).exit_code, 0) << c.what;
+    const RunResult back = Qhelp({"source", "q.utf8"});
+    ASSERT_EQ(back.exit_code, 0) << c.what << ": " << back.err;
+    EXPECT_EQ(back.out == c.source, c.back) << c.what;
+  }
+}
+
 TEST_F(EditEndToEnd, ExistingOutputsAndTheInputAreNotReplaced) {
   Put("a.txt", "\fA\r\ntext\r\n");
   Put("a.HLX", "old");

@@ -69,8 +69,11 @@ const Command kCommands[] = {
      VerifyCommand},
     {"check", "SOURCE", 1, 1, {},
      "Reads a help source as qbuild does and reports, as SOURCE:LINE: message,\n"
-     "what qbuild would split, lose or misplace, and any limit it passes. Exit\n"
-     "status 0 when nothing was found, 1 when something was.\n",
+     "what qbuild would split, lose or misplace, and any limit it passes; LINE\n"
+     "counts lines as an editor does. For a file that qhelp build reads as a text\n"
+     "(LF line ends, or UTF-8) it tries that reading in memory and gives the\n"
+     "options that compile it. Exit status 0 when nothing was found, 1 when\n"
+     "something was.\n",
      RunCheck},
     {"build",
      "[-o FILE] [--force] [--bytes | --utf8] [--translit] [--replace C] [--chapter-at REGEX] "
