@@ -19,6 +19,7 @@
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
 #include "platform/reread_bytes.h"
+#include "support/counted.h"
 
 namespace qh {
 namespace {

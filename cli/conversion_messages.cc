@@ -4,6 +4,7 @@
 
 #include "editing/character_names.h"
 #include "qhelp/display.h"
+#include "support/counted.h"
 
 namespace qh {
 

@@ -455,7 +455,7 @@ TEST_F(EditCommandsTest, TextNotesEachDamageAndWritesWhatQunbuildWrites) {
       {"a table number", table, 1, "c.HLX: byte " + std::to_string(first) +
                                        ": line record 1: table number", true},
       {"cut off", compiled.substr(0, compiled.size() - 1), 1,
-       "is cut off by the end of the file, 1 bytes short; qunbuild stops there", true},
+       "is cut off by the end of the file, 1 byte short; qunbuild stops there", true},
       {"shorter than a header", compiled.substr(0, 20), 1,
        "c.HLX: not a compiled help file: 20 bytes, shorter than its header entry (27 bytes); "
        "nothing written", false},

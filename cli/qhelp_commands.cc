@@ -55,8 +55,8 @@ int VerifyOne(Streams& io, const std::string& file) {
   for (const FileProblem& p : result.problems)
     io.Out(name + ": byte " + std::to_string(p.position) + ": " + p.message + "\n");
   if (result.more_record_problems > 0)
-    io.Out(name + ": and " + std::to_string(result.more_record_problems) +
-           " more damaged line records\n");
+    io.Out(name + ": and " + Counted(result.more_record_problems, "more damaged line record") +
+           "\n");
   if (code != 0) return CannotRead(io, file, code);
   const size_t total = result.problems.size() + result.more_record_problems;
   if (total > 0) {

@@ -13,6 +13,7 @@
 #include "platform/block_io.h"
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
+#include "support/counted.h"
 
 namespace qh {
 namespace {

@@ -6,6 +6,7 @@
 #include "reading/cp437.h"
 #include "reading/help_file.h"
 #include "reading/record_check.h"
+#include "support/counted.h"
 
 namespace qh {
 namespace {
@@ -18,7 +19,7 @@ std::string Chapter(size_t k, const IndexEntry& entry) {
   return "chapter " + std::to_string(k) + " \"" + Cp437ToUtf8(entry.title()) + "\"";
 }
 
-std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string Bytes(uint64_t n) { return Counted(n, "byte"); }
 
 // Where the records of one chapter entry start, learnt by walking the
 // records.
@@ -178,7 +179,8 @@ class Verifier {
         if (e.LineCount != lines)
           Problem(k * kEntrySize + kLineCountAt,
                   Chapter(k, e) + ": LineCount " + std::to_string(e.LineCount) +
-                      ", but " + std::to_string(lines) + " line records lie between it and " +
+                      ", but " + Counted(lines, "line record") + (lines == 1 ? " lies" : " lie") +
+                      " between it and " +
                       (k < n ? "the next chapter" : "the end of the file"));
       }
     }
@@ -190,7 +192,7 @@ class Verifier {
     if (n == 0 && header.LineCount != result_.records)
       Problem(kLineCountAt, "header LineCount " + std::to_string(header.LineCount) +
                                 ", but the file holds " +
-                                std::to_string(result_.records) + " line records");
+                                Counted(result_.records, "line record"));
   }
 
   HelpFileReader file_;
