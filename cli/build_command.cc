@@ -125,7 +125,8 @@ int Build::ChooseReading(FileBytes& file, RereadBytes& looked_at, SourceBytes** 
     SourceLook look;
     int code = LookAtSource(looked_at, &look);
     if (code == 0) code = looked_at.Restart();
-    if (code != 0) return Say(name_, "cannot read: " + Describe(code) + NothingWritten(), kQhelpTrouble);
+    if (code != 0)
+      return Say(name_, "cannot read: " + Describe(code) + NothingWritten(), kQhelpTrouble);
     *bytes = &looked_at;
     as_text = reading_chosen_ = !look.IsDosSource();
     if (reading_chosen_)
@@ -216,8 +217,10 @@ std::string SizeChange(int64_t source_size, uint64_t written) {
   if (source_size == 0) return "";
   // As qbuild figures it: 100 - written x 100 div source.
   const int64_t share = static_cast<int64_t>(written) * 100 / source_size;
-  if (static_cast<int64_t>(written) <= source_size) return " (" + std::to_string(100 - share) + "% saved)";
-  return share == 100 ? " (grew by less than 1%)" : " (grew by " + std::to_string(share - 100) + "%)";
+  if (static_cast<int64_t>(written) <= source_size)
+    return " (" + std::to_string(100 - share) + "% saved)";
+  if (share == 100) return " (grew by less than 1%)";
+  return " (grew by " + std::to_string(share - 100) + "%)";
 }
 
 void Build::Statistics(const CompileStatistics& stats, uint64_t written) {

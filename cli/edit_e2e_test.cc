@@ -45,7 +45,9 @@ class EditEndToEnd : public E2eTest {
     }
     const std::string compiled = Get("src.HLX");
     ASSERT_TRUE(Get("q.HLX") == compiled) << what << ": qhelp build --bytes differs from qbuild";
-    if (dos) ASSERT_TRUE(Get("p.HLX") == compiled) << what << ": qhelp build differs from qbuild";
+    if (dos) {
+      ASSERT_TRUE(Get("p.HLX") == compiled) << what << ": qhelp build differs from qbuild";
+    }
     ASSERT_EQ(Qunbuild({"src.HLX", "src.HLP"}).exit_code, 0) << what;
     const RunResult text = Qhelp({"text", "src.HLX"});
     ASSERT_EQ(text.exit_code, 0) << what << ": " << text.err;

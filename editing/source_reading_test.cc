@@ -46,7 +46,9 @@ TEST(SourceReadingTest, ADosSourceIsCrLfAndNoUtf8BeyondAscii) {
     for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, c.source.size() + 1}) {
       const SourceLook look = Look(c.source, piece);
       EXPECT_EQ(look.IsDosSource(), c.dos) << c.what << " in pieces of " << piece;
-      if (*c.description != 0) EXPECT_EQ(look.Description(), c.description) << c.what;
+      if (*c.description != 0) {
+        EXPECT_EQ(look.Description(), c.description) << c.what;
+      }
     }
   }
 }
