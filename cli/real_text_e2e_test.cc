@@ -298,43 +298,52 @@ TEST_F(RealTextEndToEnd, ASourceFromAFifoIsReadOnce) {
   EXPECT_TRUE(Get("fifo.HLX") == Get("file.HLX"));
 }
 
-// When the C library cannot transliterate (here: no file descriptor left
-// for the locale's tables), that is an error, and nothing is written.
+// When the C library cannot transliterate, that is an error, and nothing
+// is written. Here its converters' configuration (GCONV_PATH, read in place
+// of the system's) sends code page 437 to a module that does not exist, so
+// that iconv_open fails as it does where the C library lacks its modules.
 TEST_F(RealTextEndToEnd, AFailureOfTheCLibraryIsAnError) {
+  MakeDir("gconv");
+  Put("gconv/gconv-modules",
+      "alias\tCP437//\tBROKEN437//\nalias\tIBM437//\tBROKEN437//\n"
+      "module\tBROKEN437//\tINTERNAL\tBROKEN437\t1\n"
+      "module\tINTERNAL\tBROKEN437//\tBROKEN437\t1\n");
+  RunOptions broken;
+  broken.env = {"GCONV_PATH=" + Path("gconv")};
+  // U+27E8 is not in qhelp's own table: the C library is asked for it.
   Put("angle.txt", "\xE2\x9F\xA8" "file\xE2\x9F\xA9\n");
-  ASSERT_EQ(Qhelp({"build", "--translit", "-o", "good.HLX", "angle.txt"}).exit_code, 0);
-  const std::string good = Get("good.HLX");
-  int library_failures = 0, check_failures = 0;
-  for (int limit = 3; limit <= 12; ++limit) {
-    const std::string ulimit = "ulimit -n " + std::to_string(limit) + "; exec " + kQhelp;
-    const RunResult build =
-        Run("/bin/sh", {"-c", ulimit + " build --translit -o out.HLX angle.txt"});
-    const std::string what = "a limit of " + std::to_string(limit) + ": " + build.err;
-    // Too few for the program's own libraries: it never started.
-    if (build.err.find("error while loading shared libraries") != std::string::npos) continue;
-    if (build.exit_code == 0) {
-      EXPECT_TRUE(Get("out.HLX") == good) << what;
-    } else {
-      EXPECT_EQ(build.exit_code, 2) << what;
-      EXPECT_NE(build.err.find("Too many open files"), std::string::npos) << what;
-      library_failures += build.err.find("qhelp build: angle.txt: cannot transliterate: ") !=
-                          std::string::npos;
+  const std::string failed = "iconv_open CP437//TRANSLIT: Invalid argument";
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"build", "--translit", "angle.txt"},
+       "qhelp build: angle.txt: cannot transliterate: " + failed + "; angle.HLX not written\n"},
+      {{"build", "angle.txt"},
+       "qhelp build: angle.txt: cannot transliterate: " + failed + "; angle.HLX not written\n"},
+      {{"source", "--translit", "-o", "angle.cp437", "angle.txt"},
+       "qhelp source: angle.txt: cannot transliterate: " + failed + "; nothing written\n"},
+      {{"check", "angle.txt"}, "qhelp: angle.txt: cannot try the conversion: " + failed + "\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = Qhelp(c.args, broken);
+    EXPECT_EQ(run.exit_code, 2) << c.args[0] << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args[0] << ": " << run.err;
+    if (c.args[0] != "check") {
+      EXPECT_NE(run.err.find("angle.txt:1:1: U+27E8 \"\xE2\x9F\xA8\" MATHEMATICAL LEFT ANGLE "
+                             "BRACKET has no code page 437 form, and the C library's "
+                             "transliteration failed: " + failed + "\n"),
+                std::string::npos) << run.err;
     }
-    Run("/bin/rm", {"-f", "out.HLX"});
-    EXPECT_EQ(Files(), (std::vector<std::string>{"angle.txt", "good.HLX"})) << what;
-    const RunResult check = Run("/bin/sh", {"-c", ulimit + " check angle.txt"});
-    if (check.err.find("error while loading shared libraries") != std::string::npos) continue;
-    if (check.exit_code == 2) {
-      EXPECT_NE(check.err.find("Too many open files"), std::string::npos) << check.err;
-      check_failures += check.err.find("angle.txt: cannot try the conversion: ") != std::string::npos;
-    } else {
-      EXPECT_EQ(check.exit_code, 1) << check.err;
-      EXPECT_NE(check.out.find("tried in memory: as UTF-8 text it compiles with: qhelp build "
-                               "--utf8 --translit angle.txt"), std::string::npos) << check.out;
-    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"angle.txt", "gconv"})) << c.args[0];
   }
-  EXPECT_GT(library_failures, 0);
-  EXPECT_GT(check_failures, 0);
+  // What qhelp's own table writes needs no library.
+  Put("dash.txt", "a \xE2\x80\x94 b\n");
+  const RunResult dash = Qhelp({"build", "--translit", "dash.txt"}, broken);
+  EXPECT_EQ(dash.exit_code, 0) << dash.err;
+  // And with the system's configuration the same builds go through.
+  EXPECT_EQ(Qhelp({"build", "--translit", "angle.txt"}).exit_code, 0);
 }
 
 }  // namespace
