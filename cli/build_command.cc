@@ -13,10 +13,13 @@
 #include "cli/shown_names.h"
 #include "compiler/help_compiler.h"
 #include "editing/help_file_names.h"
+#include "editing/source_reading.h"
 #include "editing/text_conversion.h"
 #include "platform/block_io.h"
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
+#include "platform/reread_bytes.h"
+#include "support/counted.h"
 
 namespace qh {
 namespace {
@@ -93,6 +96,11 @@ class Build {
   std::string NothingWritten() const {
     return output_ == kStandardStream ? "" : "; " + shown_output_ + " not written";
   }
+  // Chooses how the source is read: its bytes as qbuild reads them, or
+  // as a text that is converted first (--utf8 and the conversion's
+  // options, or a source that is no DOS help source, which gets a note).
+  // 0 with *bytes what to compile, or an exit code.
+  int ChooseReading(FileBytes& file, RereadBytes& looked_at, SourceBytes** bytes);
   // Compiles into the scratch file, then writes the output.
   int Compile(SourceBytes& bytes, Handle scratch);
   void Statistics(const CompileStatistics& stats, uint64_t written);
@@ -106,7 +114,34 @@ class Build {
   Conversion conversion_;
   std::unique_ptr<ConversionMessages> conversion_messages_;
   std::unique_ptr<Utf8ToHelpSource> converter_;
+  std::unique_ptr<ConvertedBytes> converted_;
+  bool reading_chosen_ = false;  // the source's bytes chose the text reading
 };
+
+int Build::ChooseReading(FileBytes& file, RereadBytes& looked_at, SourceBytes** bytes) {
+  *bytes = &file;
+  bool as_text = AsksForText(args_);
+  if (!as_text && !args_.Has("bytes")) {
+    SourceLook look;
+    int code = LookAtSource(looked_at, &look);
+    if (code == 0) code = looked_at.Restart();
+    if (code != 0)
+      return Say(name_, "cannot read: " + Describe(code) + NothingWritten(), kQhelpTrouble);
+    *bytes = &looked_at;
+    as_text = reading_chosen_ = !look.IsDosSource();
+    if (reading_chosen_)
+      Say(name_, "read as " + look.Description() +
+                     ", as --utf8 reads it; --bytes compiles its bytes as qbuild does", 0);
+  }
+  if (!as_text) return 0;
+  std::string error;
+  if (!ConversionFromArgs(args_, &conversion_, &error)) return Say(name_, error, kQhelpTrouble);
+  conversion_messages_ = std::make_unique<ConversionMessages>(io_, name_);
+  converter_ = std::make_unique<Utf8ToHelpSource>(conversion_.options, *conversion_messages_);
+  converted_ = std::make_unique<ConvertedBytes>(**bytes, *converter_);
+  *bytes = converted_.get();
+  return 0;
+}
 
 int Build::Run() {
   FileBytes text(io_.os);
@@ -116,16 +151,9 @@ int Build::Run() {
       r != OutputRefusal::kNone)
     return Refused(r);
 
-  SourceBytes* bytes = &text;
-  std::unique_ptr<ConvertedBytes> converted;
-  if (args_.Has("utf8")) {
-    std::string error;
-    if (!ConversionFromArgs(args_, &conversion_, &error)) return Say(name_, error, kQhelpTrouble);
-    conversion_messages_ = std::make_unique<ConversionMessages>(io_, name_);
-    converter_ = std::make_unique<Utf8ToHelpSource>(conversion_.options, *conversion_messages_);
-    converted = std::make_unique<ConvertedBytes>(text, *converter_);
-    bytes = converted.get();
-  }
+  RereadBytes looked_at(io_.os, text);
+  SourceBytes* bytes = nullptr;
+  if (int code = ChooseReading(text, looked_at, &bytes)) return code;
 
   std::string scratch_name;
   Handle scratch = -1;
@@ -148,6 +176,9 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   const CompileStatus status = CompileSource(lines, compiler);
   if (status.stop == CompileStop::kReadFailed)
     return Say(name_, "cannot read: " + Describe(status.code) + NothingWritten(), kQhelpTrouble);
+  if (converter_ && !converter_->library_failure().empty())
+    return Say(name_, "cannot transliterate: " + converter_->library_failure() + NothingWritten(),
+               kQhelpTrouble);
   if (status.stop == CompileStop::kRecordWriteFailed)
     return Say(shown_output_, "cannot write the scratch file: " + Describe(status.code) +
                             NothingWritten(), kQhelpTrouble);
@@ -155,8 +186,8 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
     return Say(name_ + ":" + std::to_string(status.editor_line),
                std::string(LimitText(status.stop)) + NothingWritten(), kQhelpProblems);
   if (converter_ && converter_->errors() > 0)
-    return Say(name_, ErrorsSummary(*converter_, *conversion_messages_) + NothingWritten(),
-               kQhelpProblems);
+    return Say(name_, ErrorsSummary(*converter_, *conversion_messages_, reading_chosen_) +
+                          NothingWritten(), kQhelpProblems);
   if (int code = records.Flush())
     return Say(shown_output_, "cannot write the scratch file: " + Describe(code) + NothingWritten(),
                kQhelpTrouble);
@@ -175,22 +206,30 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   if (code == 0) code = CopyRecords(io_.os, scratch, records.count(), out);
   if (code == 0) code = out.Commit(args_.Has("force"));
   if (code != 0) return Say(shown_output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
+  if (converter_ && converter_->replaced() > 0)
+    Say(name_, ReplacedNote(conversion_, *converter_), 0);
   if (args_.Has("verbose")) Statistics(compiler.statistics(), out.count());
   return kQhelpOk;
 }
 
+// "85% saved", or for a file that grew "grew by 357%".
+std::string SizeChange(int64_t source_size, uint64_t written) {
+  if (source_size == 0) return "";
+  // As qbuild figures it: 100 - written x 100 div source.
+  const int64_t share = static_cast<int64_t>(written) * 100 / source_size;
+  if (static_cast<int64_t>(written) <= source_size)
+    return " (" + std::to_string(100 - share) + "% saved)";
+  if (share == 100) return " (grew by less than 1%)";
+  return " (grew by " + std::to_string(share - 100) + "%)";
+}
+
 void Build::Statistics(const CompileStatistics& stats, uint64_t written) {
-  const int64_t saved =
-      stats.source_size == 0 ? 0 : 100 - static_cast<int64_t>(written) * 100 / stats.source_size;
-  std::string text = std::to_string(stats.lines) + " lines, " + std::to_string(stats.chapters) +
-                     (stats.chapters == 1 ? " chapter, " : " chapters, ") +
-                     std::to_string(stats.source_size) + " bytes of text in " +
-                     std::to_string(written) + " bytes (" + std::to_string(saved) + "% saved)";
+  std::string text = Counted(stats.lines, "line") + ", " + Counted(stats.chapters, "chapter") +
+                     ", " + Counted(stats.source_size, "byte") + " of text in " +
+                     Counted(written, "byte") + SizeChange(stats.source_size, written);
   if (converter_) {
-    if (conversion_.options.translit)
-      text += ", " + std::to_string(converter_->transliterated()) + " characters transliterated";
-    if (conversion_.options.chapter_at)
-      text += ", " + std::to_string(converter_->chapters_made()) + " chapter lines made";
+    const std::string done = ConversionDone(conversion_, *converter_);
+    if (!done.empty()) text += ", " + done;
   }
   Say(name_, text + " -> " + shown_output_, 0);
 }

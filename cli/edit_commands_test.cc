@@ -4,6 +4,7 @@
 // was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "decompiler/qunbuild_driver.h"
 #include "fault/hostile_files.h"
 #include "platform/fake_platform.h"
+#include "tests/source_kinds.h"
 
 namespace qh {
 namespace {
@@ -124,23 +126,110 @@ TEST_F(EditCommandsTest, UsageErrorsAndHelpOfEachCommand) {
   }
 }
 
+// --bytes gives qbuild's bytes for every source; so does build without an
+// option for a DOS source, and for any other it reads the source as a text
+// (as --utf8 does) and says so.
 TEST_F(EditCommandsTest, BuildWritesTheBytesQbuildWrites) {
+  int dos = 0, texts = 0;
   for (const Named& source : GeneratedSources()) {
     const auto [qbuild_code, compiled] = Qbuild(source.bytes);
-    memory_ = MemoryPlatform();
-    memory_.SetFile("s.txt", source.bytes);
-    const Outcome build = Qhelp({"build", "-o", "out.HLX", "s.txt"});
-    if (qbuild_code == 0) {
-      EXPECT_EQ(build.code, 0) << source.what << ": " << build.err;
-      EXPECT_EQ(memory_.FileBytes("out.HLX"), compiled) << source.what;
-      EXPECT_EQ(build.err, "") << source.what;
-      EXPECT_EQ(Files(), (std::vector<std::string>{"out.HLX", "s.txt"})) << source.what;
-    } else {
-      // A limit: both stop, and build leaves nothing.
-      EXPECT_EQ(build.code, 1) << source.what;
-      EXPECT_NE(build.err.find("; out.HLX not written\n"), std::string::npos) << build.err;
-      EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"}) << source.what;
+    const bool is_dos = test::IsDosHelpSource(source.bytes);
+    for (const bool bytes : {true, false}) {
+      memory_ = MemoryPlatform();
+      memory_.SetFile("s.txt", source.bytes);
+      const Outcome build = bytes ? Qhelp({"build", "--bytes", "-o", "out.HLX", "s.txt"})
+                                  : Qhelp({"build", "-o", "out.HLX", "s.txt"});
+      const std::string what = source.what + (bytes ? " with --bytes" : "");
+      if (!bytes && !is_dos) {
+        EXPECT_EQ(build.err.rfind("qhelp build: s.txt: read as UTF-8 text", 0), 0u) << what;
+        memory_.SetFile("s.txt", source.bytes);
+        const Outcome utf8 = Qhelp({"build", "--utf8", "-f", "-o", "utf8.HLX", "s.txt"});
+        EXPECT_EQ(build.code, utf8.code) << what;
+        EXPECT_EQ(memory_.FileBytes("out.HLX"), memory_.FileBytes("utf8.HLX")) << what;
+        ++texts;
+        continue;
+      }
+      dos += !bytes;
+      if (qbuild_code == 0) {
+        EXPECT_EQ(build.code, 0) << what << ": " << build.err;
+        EXPECT_TRUE(memory_.FileBytes("out.HLX") == compiled) << what;
+        EXPECT_EQ(build.err, "") << what;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"out.HLX", "s.txt"})) << what;
+      } else {
+        // A limit: both stop, and build leaves nothing.
+        EXPECT_EQ(build.code, 1) << what;
+        EXPECT_NE(build.err.find("; out.HLX not written\n"), std::string::npos) << build.err;
+        EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"}) << what;
+      }
     }
+  }
+  EXPECT_GT(dos, 20);
+  EXPECT_GT(texts, 20);
+}
+
+// The files of a trial: GPL-like text in ASCII with LF ends, French in
+// UTF-8 with CR LF ends, a DOS source in code page 437, a README whose
+// dashes code page 437 lacks, and code page 437 with LF ends.
+TEST_F(EditCommandsTest, BuildReadsATextAsAPersonMeansIt) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::string> args;  // before the source's name
+    int code;
+    std::string err;     // all of standard error
+    std::string lines;   // what qhelp text gives, when written
+  };
+  const std::string note = "qhelp build: s.txt: read as UTF-8 text with ";
+  const std::string by_bytes = ", as --utf8 reads it; --bytes compiles its bytes as qbuild does\n";
+  const Case cases[] = {
+      {"ASCII with LF", "GNU GENERAL PUBLIC LICENSE\n\n  Preamble\n", {}, 0,
+       note + "LF line ends" + by_bytes, "GNU GENERAL PUBLIC LICENSE\n\n  Preamble\n"},
+      {"UTF-8 with CR LF", "Pr\xC3\xA9paration\r\n\xC3\x89t\xC3\xA9\r\n", {}, 0,
+       note + "CR LF line ends" + by_bytes, "Pr\xC3\xA9paration\n\xC3\x89t\xC3\xA9\n"},
+      {"a DOS source", "\fBox\r\n\xC9\xCD\xBB\r\n\xBA\x82\xBA\r\n", {}, 0, "",
+       "\fBox\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n\xE2\x95\x91\xC3\xA9\xE2\x95\x91\n"},
+      {"UTF-8 with CR LF, as bytes", "Pr\xC3\xA9paration\r\n", {"--bytes"}, 0, "",
+       "Pr\xE2\x94\x9C\xE2\x8C\x90paration\n"},
+      {"ASCII with LF, as bytes", "a\nb\n", {"--bytes"}, 0, "", "a\xE2\x97\x99" "b\xE2\x97\x99\n"},
+      {"dashes that need --translit", "a \xE2\x80\x94 b\n", {}, 1,
+       note + "LF line ends" + by_bytes +
+           "s.txt:1:3: U+2014 \"\xE2\x80\x94\" EM DASH has no code page 437 form (--translit writes "
+           "\"-\")\nqhelp build: s.txt: 1 error in the text; --translit converts it; s.HLX not "
+           "written\n", ""},
+      {"dashes with --translit", "a \xE2\x80\x94 b\n", {"--translit"}, 0, "", "a - b\n"},
+      {"what nothing converts", "\xE2\x80\x94\xF0\x9F\x98\x80\n\xF0\x9F\x98\x81\n", {}, 1,
+       note + "LF line ends" + by_bytes +
+           "s.txt:1:1: U+2014 \"\xE2\x80\x94\" EM DASH has no code page 437 form (--translit writes "
+           "\"-\")\n"
+           "s.txt:1:2: U+1F600 \"\xF0\x9F\x98\x80\" has no code page 437 form and no transliteration "
+           "(--replace C writes C in its place)\n"
+           "s.txt:2:1: U+1F601 \"\xF0\x9F\x98\x81\" has no code page 437 form and no transliteration "
+           "(--replace C writes C in its place)\n"
+           "qhelp build: s.txt: 3 errors in the text; --translit converts 1 character of them; "
+           "--replace C writes C for the 2 characters that no table converts; s.HLX not written\n",
+       ""},
+      {"what nothing converts, replaced", "\xE2\x80\x94\xF0\x9F\x98\x80\n\xF0\x9F\x98\x81\n",
+       {"--translit", "--replace", "\xE2\x96\xA0"}, 0,
+       "qhelp build: s.txt: 2 characters replaced by \xE2\x96\xA0, the first on line 1, column 2: "
+       "U+1F600 \"\xF0\x9F\x98\x80\"\n",
+       "-\xE2\x96\xA0\n\xE2\x96\xA0\n"},
+      {"code page 437 with LF", "\xC4\xC4\n", {}, 1,
+       note + "LF line ends" + by_bytes + "s.txt:1:1: invalid UTF-8 (0xC4)\ns.txt:1:2: invalid UTF-8 "
+       "(0xC4)\nqhelp build: s.txt: 2 errors in the text; --bytes compiles its bytes as qbuild "
+       "does; s.HLX not written\n", ""},
+  };
+  for (const Case& c : cases) {
+    memory_ = MemoryPlatform();
+    memory_.SetFile("s.txt", c.source);
+    std::vector<std::string> args = {"build"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("s.txt");
+    const Outcome build = Qhelp(args);
+    EXPECT_EQ(build.code, c.code) << c.what << ": " << build.err;
+    EXPECT_EQ(build.err, c.err) << c.what;
+    EXPECT_EQ(memory_.HasFile("s.HLX"), c.code == 0) << c.what;
+    if (c.code != 0) continue;
+    EXPECT_EQ(Qhelp({"text", "s.HLX"}).out, c.lines) << c.what;
   }
 }
 
@@ -194,15 +283,41 @@ TEST_F(EditCommandsTest, BuildReadsStandardInputAndWritesStandardOutput) {
   run = Qhelp({"build", "-v", "-oout.HLX", "-"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(memory_.FileBytes("out.HLX"), compiled);
-  // 3 lines of 2, 4 and 2 characters, each with its line end: 14 bytes.
-  EXPECT_EQ(run.err, "qhelp build: (standard input): 3 lines, 2 chapters, 14 bytes of text in " +
-                         std::to_string(compiled.size()) + " bytes (" +
-                         std::to_string(100 - static_cast<int>(compiled.size()) * 100 / 14) +
-                         "% saved) -> out.HLX\n");
+  // 3 lines of 2, 4 and 2 characters, each with its line end: 14 bytes,
+  // which grow into 92 (657% of 14).
+  ASSERT_EQ(compiled.size(), 92u);
+  EXPECT_EQ(run.err, "qhelp build: (standard input): 3 lines, 2 chapters, 14 bytes of text in "
+                     "92 bytes (grew by 557%) -> out.HLX\n");
+  // A text on standard input is read twice from the memory that holds it.
+  memory_.SetFile("/dev/stdin", "A\ntext\n");
+  run = Qhelp({"build", "-v", "-f", "-oout.HLX", "-"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("(standard input): 2 lines, 0 chapters, 9 bytes"), std::string::npos)
+      << run.err;
   // Without -o there is no name to give the output.
   run = Qhelp({"build", "-"});
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.err.find("name the output with -o FILE"), std::string::npos);
+}
+
+TEST_F(EditCommandsTest, BuildStatisticsSayWhatTheyCount) {
+  struct Case {
+    std::string source;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"\fA\r\n", "1 line, 1 chapter, 4 bytes of text in 57 bytes (grew by 1325%)"},
+      // 118 lines of 254 characters and one of 28, each with its line end.
+      {std::string(30000, 'x') + "\r\n",
+       "119 lines, 0 chapters, 30238 bytes of text in 739 bytes (98% saved)"},
+      {"", "0 lines, 0 chapters, 0 bytes of text in 27 bytes -> "},
+  };
+  for (const Case& c : cases) {
+    memory_.SetFile("s.txt", c.source);
+    const Outcome run = Qhelp({"build", "-v", "-f", "s.txt"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.err.find("qhelp build: s.txt: " + c.says), std::string::npos) << run.err;
+  }
 }
 
 TEST_F(EditCommandsTest, BuildUtf8CompilesAModernText) {
@@ -210,21 +325,40 @@ TEST_F(EditCommandsTest, BuildUtf8CompilesAModernText) {
   Outcome run = Qhelp({"build", "--utf8", "readme.md"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err,
-            "readme.md:2:5: U+201C LEFT DOUBLE QUOTATION MARK has no code page 437 form "
-            "(--translit writes \"\"\")\n"
-            "readme.md:2:9: U+201D RIGHT DOUBLE QUOTATION MARK has no code page 437 form "
-            "(--translit writes \"\"\")\n"
-            "qhelp build: readme.md: 2 errors in the text; readme.HLX not written\n");
+            "readme.md:2:5: U+201C \"\xE2\x80\x9C\" LEFT DOUBLE QUOTATION MARK has no code page 437 "
+            "form (--translit writes \"\"\")\n"
+            "readme.md:2:9: U+201D \"\xE2\x80\x9D\" RIGHT DOUBLE QUOTATION MARK has no code page 437 "
+            "form (--translit writes \"\"\")\n"
+            "qhelp build: readme.md: 2 errors in the text; --translit converts them all; readme.HLX "
+            "not written\n");
   EXPECT_FALSE(memory_.HasFile("readme.HLX"));
-  run = Qhelp({"build", "--utf8", "--translit", "--chapter-at", "^#+ ", "-v", "readme.md"});
+  run = Qhelp({"build", "--utf8", "--translit", "--chapter-at", "^#+ (.*)", "-v", "readme.md"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.err.find(", 2 characters transliterated, 2 chapter lines made -> readme.HLX\n"),
             std::string::npos) << run.err;
   EXPECT_EQ(memory_.FileBytes("readme.HLX"),
             Qbuild("\fTools\r\nThe \"box\": \xC4\r\n\fMore\r\n").second);
-  // The conversion's options need --utf8.
-  EXPECT_EQ(Qhelp({"build", "--translit", "readme.md"}).code, 2);
+  // The conversion's options read the source as a text without --utf8,
+  // and without a note.
+  run = Qhelp({"build", "--translit", "-f", "-v", "readme.md"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("read as"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 characters transliterated"), std::string::npos) << run.err;
+  // --bytes goes with none of them.
+  for (const char* option : {"--utf8", "--translit", "--chapter-at=x", "--replace=?"}) {
+    run = Qhelp({"build", "--bytes", option, "-f", "readme.md"});
+    EXPECT_EQ(run.code, 2) << option;
+    EXPECT_NE(run.err.find("build: --bytes compiles the bytes as they are"), std::string::npos)
+        << run.err;
+  }
   EXPECT_EQ(Qhelp({"build", "--utf8", "--chapter-at", "(", "-f", "readme.md"}).code, 2);
+  // A replacement is one character of code page 437 and no control.
+  for (const char* replacement : {"", "ab", "\xE2\x80\x94", "\t", "\xE2\x99\x80", "\xFF"}) {
+    run = Qhelp({"build", "--replace", replacement, "-f", "readme.md"});
+    EXPECT_EQ(run.code, 2) << replacement;
+    EXPECT_NE(run.err.find("': give one character that code page 437 has, no control character"),
+              std::string::npos) << run.err;
+  }
 }
 
 // Every call of the platform that build makes fails in turn, once and for
@@ -321,7 +455,7 @@ TEST_F(EditCommandsTest, TextNotesEachDamageAndWritesWhatQunbuildWrites) {
       {"a table number", table, 1, "c.HLX: byte " + std::to_string(first) +
                                        ": line record 1: table number", true},
       {"cut off", compiled.substr(0, compiled.size() - 1), 1,
-       "is cut off by the end of the file, 1 bytes short; qunbuild stops there", true},
+       "is cut off by the end of the file, 1 byte short; qunbuild stops there", true},
       {"shorter than a header", compiled.substr(0, 20), 1,
        "c.HLX: not a compiled help file: 20 bytes, shorter than its header entry (27 bytes); "
        "nothing written", false},
@@ -348,9 +482,11 @@ TEST_F(EditCommandsTest, SourceWritesNothingWhenTheTextDoesNotConvert) {
     EXPECT_EQ(run.code, 1) << out;
     EXPECT_EQ(run.out, "") << out;
     EXPECT_EQ(run.err,
-              "bad.txt:2:4: U+2014 EM DASH has no code page 437 form (--translit writes \"-\")\n"
+              "bad.txt:2:4: U+2014 \"\xE2\x80\x94\" EM DASH has no code page 437 form (--translit "
+              "writes \"-\")\n"
               "bad.txt:3:1: invalid UTF-8 (0xFF)\n"
-              "qhelp source: bad.txt: 2 errors in the text; nothing written\n") << out;
+              "qhelp source: bad.txt: 2 errors in the text; --translit converts 1 character of "
+              "them; nothing written\n") << out;
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"bad.txt", "old.txt"}));
   EXPECT_EQ(memory_.FileBytes("old.txt"), "old");
@@ -365,7 +501,13 @@ TEST_F(EditCommandsTest, SourceWritesNothingWhenTheTextDoesNotConvert) {
   run = Qhelp({"source", "--translit", "good.txt"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "a - b\r\n");
-  EXPECT_EQ(run.err, "qhelp source: good.txt: 1 characters transliterated\n");
+  EXPECT_EQ(run.err, "qhelp source: good.txt: 1 character transliterated\n");
+  memory_.SetFile("odd.txt", "\xF0\x9F\x98\x80 a \xE2\x80\x94 b\n");
+  run = Qhelp({"source", "--replace", "*", "odd.txt"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "* a * b\r\n");
+  EXPECT_EQ(run.err, "qhelp source: odd.txt: 2 characters replaced by *, the first on line 1, "
+                     "column 1: U+1F600 \"\xF0\x9F\x98\x80\"\n");
 }
 
 // text and source under every failing call of the platform: the output is

@@ -15,26 +15,39 @@
 
 #include "tests/corpus_files.h"
 #include "tests/e2e_support.h"
+#include "tests/source_kinds.h"
 
 namespace qh::test {
 namespace {
 
 class EditEndToEnd : public E2eTest {
  protected:
-  // src.txt through qbuild and qhelp build, then src.HLX through qunbuild
-  // and through qhelp text and qhelp source: the same bytes both ways.
+  // src.txt through qbuild and qhelp build --bytes (and qhelp build, for a
+  // DOS help source), then src.HLX through qunbuild and through qhelp text
+  // and qhelp source: the same bytes both ways.
   void ExpectBothWaysAlike(const std::string& source, const std::string& what) {
     Fresh();
     Put("src.txt", source);
     const RunResult qbuild = Qbuild({"src.txt"});
-    const RunResult build = Qhelp({"build", "-o", "q.HLX", "src.txt"});
+    const RunResult build = Qhelp({"build", "--bytes", "-o", "q.HLX", "src.txt"});
     ASSERT_EQ(qbuild.exit_code == 0 ? 0 : 1, build.exit_code) << what << ": " << build.err;
+    const bool dos = IsDosHelpSource(source);
+    const RunResult plain = Qhelp({"build", "-o", "p.HLX", "src.txt"});
+    if (dos) {
+      EXPECT_EQ(plain.exit_code, build.exit_code) << what;
+      EXPECT_EQ(plain.err.find("read as"), std::string::npos) << what;
+    } else {
+      EXPECT_EQ(plain.err.rfind("qhelp build: src.txt: read as UTF-8 text", 0), 0u) << what;
+    }
     if (qbuild.exit_code != 0) {
       EXPECT_FALSE(Exists("q.HLX")) << what;
       return;
     }
     const std::string compiled = Get("src.HLX");
-    ASSERT_EQ(Get("q.HLX"), compiled) << what << ": qhelp build differs from qbuild";
+    ASSERT_TRUE(Get("q.HLX") == compiled) << what << ": qhelp build --bytes differs from qbuild";
+    if (dos) {
+      ASSERT_TRUE(Get("p.HLX") == compiled) << what << ": qhelp build differs from qbuild";
+    }
     ASSERT_EQ(Qunbuild({"src.HLX", "src.HLP"}).exit_code, 0) << what;
     const RunResult text = Qhelp({"text", "src.HLX"});
     ASSERT_EQ(text.exit_code, 0) << what << ": " << text.err;
@@ -74,6 +87,45 @@ TEST_F(EditEndToEnd, GeneratedSourcesCompileAndComeBackAlike) {
       else s += "Some text \xBA with \xC4\xC4 box lines and CAPITALS\r\n";
     }
     ExpectBothWaysAlike(s, "round " + std::to_string(round));
+  }
+}
+
+// What man qhelp promises of a source: every line ended by CR LF, of at
+// most 253 characters and no other CR, and no Ctrl-Z at its end, comes back
+// byte for byte; each of these four things breaks it.
+TEST_F(EditEndToEnd, ASourceOfShortCrLfLinesComesBackByteForByte) {
+  std::string lines;
+  for (size_t n = 0; n <= 253; ++n) {
+    std::string line;
+    for (size_t k = 0; k < n; ++k) {
+      const char c = static_cast<char>((n * 7 + k * 13) % 256);
+      line += c == '\r' ? 'r' : c;  // a bare LF or a Ctrl-Z inside a line stays
+    }
+    lines += (n % 50 == 0 ? "\f" : "") + line + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string source;
+    bool back;
+  };
+  const Case cases[] = {
+      {"lines of 0 to 253 characters", lines, true},
+      {"a line of 254", lines + std::string(254, 'x') + "\r\n", false},
+      {"a lone CR", lines + "a\rb\r\n", false},
+      {"a Ctrl-Z at the end", lines + "\x1A", false},
+      {"no line end at the end", lines + "last", false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    Put("src.txt", c.source);
+    ASSERT_EQ(Qbuild({"src.txt"}).exit_code, 0) << c.what;
+    ASSERT_EQ(Qunbuild({"src.HLX", "src.HLP"}).exit_code, 0) << c.what;
+    EXPECT_EQ(Get("src.HLP") == c.source, c.back) << c.what;
+    ASSERT_EQ(Qhelp({"build", "--bytes", "-o", "q.HLX", "src.txt"}).exit_code, 0) << c.what;
+    ASSERT_EQ(Qhelp({"text", "-o", "q.utf8", "q.HLX"}).exit_code, 0) << c.what;
+    const RunResult back = Qhelp({"source", "q.utf8"});
+    ASSERT_EQ(back.exit_code, 0) << c.what << ": " << back.err;
+    EXPECT_EQ(back.out == c.source, c.back) << c.what;
   }
 }
 
@@ -180,8 +232,8 @@ TEST_F(EditEndToEnd, TextThatDoesNotConvertIsReportedAndNothingIsWritten) {
     const RunResult run = Qhelp(args);
     EXPECT_EQ(run.exit_code, 1) << args[0];
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("readme.md:2:12: U+2014 EM DASH has no code page 437 form "
-                           "(--translit writes \"-\")\nreadme.md:3:5: invalid UTF-8 (0xC3)\n"),
+    EXPECT_NE(run.err.find("readme.md:2:12: U+2014 \"\xE2\x80\x94\" EM DASH has no code page 437 "
+                           "form (--translit writes \"-\")\nreadme.md:3:5: invalid UTF-8 (0xC3)\n"),
               std::string::npos) << run.err;
     EXPECT_NE(run.err.find("readme.md: 2 errors in the text"), std::string::npos) << run.err;
     EXPECT_EQ(Files(), std::vector<std::string>{"readme.md"}) << args[0];
@@ -194,7 +246,7 @@ TEST_F(EditEndToEnd, AReadmeBecomesAHelpFileInOneCommand) {
   Put("README.md", "# Tools\nThe \xE2\x80\x9C" "tools\xE2\x80\x9D \xE2\x80\x94 a list.\n\n"
                    "## Install\nmake \xE2\x80\xA6\n## Use\nqhelp view\n");
   RunResult run =
-      Qhelp({"build", "--utf8", "--translit", "--chapter-at", "^#+ ", "-v", "README.md"});
+      Qhelp({"build", "--translit", "--chapter-at", "^#+ (.*)", "-v", "README.md"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("4 characters transliterated, 3 chapter lines made -> README.HLX"),
             std::string::npos) << run.err;

@@ -29,10 +29,6 @@ void Streams::MessageLines(std::string_view text) {
 
 int WorseExit(int a, int b) { return a > b ? a : b; }
 
-std::string Counted(size_t n, const std::string& thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
 int OpenFailure(Streams& io, const std::string& file, const OpenError& error) {
   if (error.kind == OpenError::Kind::kSystem) {
     io.Message(ShownName(file) + (error.reading ? ": cannot read: " : ": cannot open: ") +
@@ -59,8 +55,8 @@ int VerifyOne(Streams& io, const std::string& file) {
   for (const FileProblem& p : result.problems)
     io.Out(name + ": byte " + std::to_string(p.position) + ": " + p.message + "\n");
   if (result.more_record_problems > 0)
-    io.Out(name + ": and " + std::to_string(result.more_record_problems) +
-           " more damaged line records\n");
+    io.Out(name + ": and " + Counted(result.more_record_problems, "more damaged line record") +
+           "\n");
   if (code != 0) return CannotRead(io, file, code);
   const size_t total = result.problems.size() + result.more_record_problems;
   if (total > 0) {
@@ -82,7 +78,8 @@ int VerifyCommand(Streams& io, const CommandArgs& args) {
 
 int CheckCommand(Streams& io, const std::string& source) {
   std::vector<SourceProblem> problems;
-  const int code = CheckSource(io.os, source, &problems);
+  std::string library_failure;
+  const int code = CheckSource(io.os, source, &problems, &library_failure);
   const std::string name = ShownName(source);
   if (code == 0 && source != kStandardInputName)
     io.Out(name + ": " + QbuildNamesNote(io.os, source) + "\n");
@@ -90,6 +87,10 @@ int CheckCommand(Streams& io, const std::string& source) {
     io.Out(name + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " + p.message +
            "\n");
   if (code != 0) return CannotRead(io, source, code);
+  if (!library_failure.empty()) {
+    io.Message(name + ": cannot try the conversion: " + library_failure);
+    return kQhelpTrouble;
+  }
   if (!problems.empty()) return kQhelpProblems;
   io.Out(name + ": no problems found\n");
   return kQhelpOk;

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "qhelp/help_file.h"
 #include "qhelp/lookup.h"
+#include "support/counted.h"
 
 namespace qh {
 
@@ -35,9 +36,6 @@ struct Streams {
     if (pager != nullptr) pager->Start();
   }
 };
-
-// "1 chapter", "2 chapters".
-std::string Counted(size_t n, const std::string& thing);
 
 // Of two exit codes, the one that tells more: trouble (2) over problems
 // (1) over success (0).

@@ -72,19 +72,30 @@ const Command kCommands[] = {
      VerifyCommand},
     {"check", "SOURCE", 1, 1, {},
      "Reads a help source as qbuild does and reports, as SOURCE:LINE: message,\n"
-     "what qbuild would split, lose or misplace, and any limit it passes. Exit\n"
-     "status 0 when nothing was found, 1 when something was.\n",
+     "what qbuild would split, lose or misplace, and any limit it passes; LINE\n"
+     "counts lines as an editor does. For a file that qhelp build reads as a text\n"
+     "(LF line ends, or UTF-8) it tries that reading in memory and gives the\n"
+     "options that compile it. Exit status 0 when nothing was found, 1 when\n"
+     "something was.\n",
      RunCheck},
-    {"build", "[-o FILE] [--force] [--utf8 [--translit] [--chapter-at REGEX]] [-v] SOURCE", 1, 1,
+    {"build",
+     "[-o FILE] [--force] [--bytes | --utf8] [--translit] [--replace C] [--chapter-at REGEX] "
+     "[-v] SOURCE",
+     1, 1,
      {{'o', "output", "the compiled file (- for standard output)", "FILE"},
       {'f', "force", "replace an existing output"},
-      {0, "utf8", "SOURCE is UTF-8 text, read as qhelp source reads it"},
-      {0, "translit", "with --utf8: as for qhelp source"},
-      {0, "chapter-at", "with --utf8: as for qhelp source", "REGEX"},
+      {0, "bytes", "compile SOURCE's bytes as qbuild does, whatever they hold"},
+      {0, "utf8", "read SOURCE as UTF-8 text, as qhelp source reads it"},
+      {0, "translit", "as for qhelp source (SOURCE is read as a text)"},
+      {0, "replace", "as for qhelp source (SOURCE is read as a text)", "C"},
+      {0, "chapter-at", "as for qhelp source (SOURCE is read as a text)", "REGEX"},
       {'v', "verbose", "show the statistics"}},
-     "Compiles a help source into the bytes qbuild writes. The output is SOURCE's\n"
-     "name with its extension replaced by .HLX (not cut to 8 characters). An\n"
-     "existing file is replaced only with --force, the input never; a failure\n"
+     "Compiles a help source into the bytes qbuild writes. A DOS help source (CR LF\n"
+     "line ends, no UTF-8 beyond ASCII) is compiled as qbuild compiles it; any other\n"
+     "text (LF line ends, or UTF-8 beyond ASCII) is read as qhelp source reads it, and\n"
+     "a note says so; --bytes compiles any source as qbuild does. The output is\n"
+     "SOURCE's name with its extension replaced by .HLX (not cut to 8 characters).\n"
+     "An existing file is replaced only with --force, the input never; a failure\n"
      "leaves no part-written file. Exit status 0 when written, 1 for a problem in\n"
      "the source (a limit, a character that cannot be converted), 2 for usage\n"
      "and I/O errors.\n",
@@ -98,17 +109,19 @@ const Command kCommands[] = {
      "what qunbuild writes. A damaged line record gives the line qunbuild writes\n"
      "for it, a note and exit status 1.\n",
      TextCommand},
-    {"source", "[--translit] [--chapter-at REGEX] [-o OUTPUT] [--force] INPUT", 1, 1,
+    {"source", "[--translit] [--replace C] [--chapter-at REGEX] [-o OUTPUT] [--force] INPUT", 1, 1,
      {{0, "translit", "write the usual characters code page 437 lacks in its own"},
+      {0, "replace", "write C for every character that nothing else converts", "C"},
       {0, "chapter-at", "make each line REGEX matches a chapter line", "REGEX"},
       {'o', "output", "write to OUTPUT instead of standard output", "OUTPUT"},
       {'f', "force", "replace an existing OUTPUT"}},
      "Turns a UTF-8 or ASCII text with LF or CR LF line ends into a help source in\n"
      "code page 437 with CR LF line ends: the inverse of qhelp text. A character\n"
      "with no code page 437 form, or invalid UTF-8, is reported as\n"
-     "INPUT:LINE:COLUMN and nothing is written (exit status 1). A chapter line\n"
-     "made by --chapter-at is a form feed and the text after the match\n"
-     "(--chapter-at '^#+ ' for Markdown headings).\n",
+     "INPUT:LINE:COLUMN and nothing is written (exit status 1). A line that\n"
+     "--chapter-at matches becomes a chapter line: a form feed and the whole line,\n"
+     "or what the pattern's first group matched (--chapter-at '^#+ (.*)' for\n"
+     "Markdown headings).\n",
      SourceCommand},
     {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1, 1,
      {{'o', "output", "the folder of the pages", "DIR"},
@@ -201,9 +214,11 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
     return UsageError(io, "show: --front and a CHAPTER: give one of them", Usage(c));
   if (c.name == "html" && parsed.Value("output", "").empty())
     return UsageError(io, "html: -o DIR names no folder", Usage(c));
-  if (c.name == "build" && !parsed.Has("utf8") &&
-      (parsed.Has("translit") || parsed.Has("chapter-at")))
-    return UsageError(io, "build: --translit and --chapter-at go with --utf8", Usage(c));
+  if (c.name == "build" && parsed.Has("bytes") &&
+      (parsed.Has("utf8") || parsed.Has("translit") || parsed.Has("replace") ||
+       parsed.Has("chapter-at")))
+    return UsageError(io, "build: --bytes compiles the bytes as they are; --utf8, --translit, "
+                          "--replace and --chapter-at read a text", Usage(c));
   if (c.name == "build" && parsed.operands[0] == kStandardInputName && !parsed.Has("output"))
     return UsageError(io, "build: reading standard input: name the output with -o FILE "
                           "(or -o - for standard output)", Usage(c));

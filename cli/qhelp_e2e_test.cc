@@ -150,9 +150,12 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
             "problems.txt:7: form feed that is not the first character of its line: no chapter "
             "starts here\n"
             "problems.txt:8: bare line feed (no carriage return before it): qbuild keeps it as a "
-            "character and joins this line and the next; the file mixes 1 bare line feeds with "
+            "character and joins this line and the next; the file mixes 1 bare line feed with "
             "CR line ends: give every line CR LF with: sed -i 's/\\r*$/\\r/' problems.txt\n"
-            "problems.txt:11: chapter name \"Dup\" is also the name of the chapter at line 10\n");
+            "problems.txt:11: chapter name \"Dup\" is also the name of the chapter at line 10\n"
+            "problems.txt: tried in memory: as UTF-8 text it compiles with: qhelp build --utf8 "
+            "problems.txt; for qbuild, qhelp source problems.txt -o problems.cp437.txt writes it "
+            "as a help source\n");
 
   // What qbuild makes of it is what check foretold: the two long names
   // cut to the same 20 characters, the empty name, 5 lines in the first
@@ -190,7 +193,7 @@ TEST_F(QhelpEndToEnd, CheckGivesTheCommandThatConvertsLfLineEnds) {
   const std::string command = "sed -i 's/\\r*$/\\r/' lf.txt";
   ASSERT_NE(check.out.find("lf.txt:1: the file has LF line ends (65 bare line feeds)"),
             std::string::npos) << check.out;
-  ASSERT_NE(check.out.find("convert it with: " + command + "\n"), std::string::npos);
+  ASSERT_NE(check.out.find("convert it for qbuild with: " + command + "\n"), std::string::npos);
   // The command it gives does convert the file, and a second run changes
   // nothing.
   const std::string sample = ReadFile(kSample).value_or("");

@@ -13,6 +13,7 @@
 #include "platform/block_io.h"
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
+#include "support/counted.h"
 
 namespace qh {
 namespace {
@@ -61,16 +62,21 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
       return Say(io, shown_output, WriteFailureText(code, false), kQhelpTrouble);
     }
   }
+  if (!converter.library_failure().empty())
+    return Say(io, name, "cannot transliterate: " + converter.library_failure() +
+                             "; nothing written", kQhelpTrouble);
   if (converter.errors() > 0)
-    return Say(io, name, ErrorsSummary(converter, messages) + "; nothing written",
+    return Say(io, name, ErrorsSummary(converter, messages, false) + "; nothing written",
                kQhelpProblems);
   if (out.is_stdout()) out.Write(held.data(), held.size());
   if (int code = out.Commit(force))
     return Say(io, shown_output, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
+  if (const std::string note = ReplacedNote(conversion, converter); !note.empty())
+    Say(io, name, note, 0);
   if (conversion.options.translit)
-    Say(io, name, std::to_string(converter.transliterated()) + " characters transliterated", 0);
+    Say(io, name, Counted(converter.transliterated(), "character") + " transliterated", 0);
   if (conversion.options.chapter_at)
-    Say(io, name, std::to_string(converter.chapters_made()) + " chapter lines made", 0);
+    Say(io, name, Counted(converter.chapters_made(), "chapter line") + " made", 0);
   return kQhelpOk;
 }
 

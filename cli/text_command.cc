@@ -15,6 +15,7 @@
 #include "platform/output_file.h"
 #include "qhelp/line_records.h"
 #include "support/ordered_pool.h"
+#include "support/counted.h"
 
 namespace qh {
 namespace {
@@ -77,7 +78,7 @@ int Text::Run() {
   if (int code = out.Commit(force_))
     return SayOf(ShownOutput(output_), WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   if (notes_ > kShownNotes)
-    Say(std::to_string(notes_ - kShownNotes) + " more damaged line records", 0);
+    Say(Counted(notes_ - kShownNotes, "more damaged line record"), 0);
   return notes_ > 0 ? kQhelpProblems : kQhelpOk;
 }
 
@@ -147,9 +148,9 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
   CutRecord cut;
   if (reader.CutOff(&cut)) {
     Note("byte " + std::to_string(cut.position) + ": line record " +
-         std::to_string(cut.number + 1) + " (" + std::to_string(cut.length) +
-         " bytes) is cut off by the end of the file, " +
-         std::to_string(cut.length - cut.present) + " bytes short; qunbuild stops there");
+         std::to_string(cut.number + 1) + " (" + Counted(cut.length, "byte") +
+         ") is cut off by the end of the file, " + Counted(cut.length - cut.present, "byte") +
+         " short; qunbuild stops there");
   }
   if (failed != 0) return SayOf(ShownOutput(output_), WriteFailureText(failed, out.is_stdout()), kQhelpTrouble);
   return 0;

@@ -109,7 +109,9 @@ SourceLineReader::Result SourceLineReader::Next(SourceLineView* line, int* code)
   line->length = stored;
   line->end = end;
   line->editor_line = editor_line_;
-  editor_line_ += CountLineFeeds(chars, stored) + (end == LineEnd::kFull ? 0 : 1);
+  // An editor ends a line at LF, after a CR or not; a lone CR ends
+  // qbuild's line but not the editor's.
+  editor_line_ += CountLineFeeds(chars, stored) + (end == LineEnd::kCrLf ? 1 : 0);
   return Result::kLine;
 }
 

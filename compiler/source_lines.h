@@ -30,9 +30,9 @@ struct SourceLineView {
   const uint8_t* chars = nullptr;  // valid until the next call of Next
   size_t length = 0;
   LineEnd end = LineEnd::kCrLf;
-  // Where the line starts, counted from 1 as an editor counts lines: CR LF,
-  // a lone CR and a bare LF each end one. The pieces of a line that was
-  // split share its number.
+  // Where the line starts, counted from 1 as an editor counts lines: LF
+  // and CR LF each end one, a lone CR does not. The pieces of a line that
+  // was split share its number when no bare LF stands in them.
   uint64_t editor_line = 1;
 };
 

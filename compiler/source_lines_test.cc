@@ -187,8 +187,9 @@ TEST(SourceLinesTest, EachLineTellsItsEndAndItsEditorLine) {
   };
   const std::string y254(254, 'y');
   const Case cases[] = {
+      // A lone CR ends qbuild's line, not an editor's.
       {"a\r\nb\rc", {{"a", LineEnd::kCrLf}, {"b", LineEnd::kCr}, {"c", LineEnd::kEndOfFile}},
-       {1, 2, 3}},
+       {1, 2, 2}},
       {"one\ntwo\r\nthree\r\n", {{"one\ntwo", LineEnd::kCrLf}, {"three", LineEnd::kCrLf}},
        {1, 3}},
       {y254 + "\r\nz\r\n",

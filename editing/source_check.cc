@@ -1,15 +1,19 @@
 #include "editing/source_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "compiler/help_compiler.h"
 #include "compiler/qbuild_names.h"
 #include "compiler/source_lines.h"
+#include "editing/character_names.h"
+#include "editing/conversion_trial.h"
 #include "editing/help_file_names.h"
-#include "editing/utf8_source.h"
 #include "platform/block_io.h"
+#include "platform/reread_bytes.h"
 #include "qhelp/display.h"
+#include "support/counted.h"
 #include "support/utf8.h"
 
 namespace qh {
@@ -27,24 +31,6 @@ bool PlainName(const std::string& name) {
   }) && name[0] != '-';
 }
 
-// The compiler's products, only counted: the checker wants its rules and
-// its limits, not its bytes.
-class CountingOutput : public CompilerOutput {
- public:
-  int WriteEntry(const IndexEntry&) override { return 0; }
-  int RecordPosition(int32_t* position) override {
-    *position = static_cast<int32_t>(bytes_);
-    return 0;
-  }
-  int WriteRecord(const uint8_t*, size_t size) override {
-    bytes_ += size;
-    return 0;
-  }
-
- private:
-  int64_t bytes_ = 0;
-};
-
 std::string LimitProblem(CompileStop stop) {
   return "qbuild stops: " + std::string(LimitText(stop));
 }
@@ -57,8 +43,12 @@ class Utf8Look {
     carry_.append(reinterpret_cast<const char*>(piece.chars), piece.length);
     const auto* p = reinterpret_cast<const uint8_t*>(carry_.data());
     const uint8_t* end = p + carry_.size();
+    // What a split carried over holds no line feed: it stands on the
+    // piece's first line.
+    uint64_t line = piece.editor_line;
     while (p < end) {
       if (*p < 0x80) {
+        if (*p == kLineFeed) ++line;
         ++p;
         continue;
       }
@@ -74,7 +64,7 @@ class Utf8Look {
       if (sequences_++ == 0) {
         first_ = c;
         first_bytes_.assign(reinterpret_cast<const char*>(p), n);
-        first_line_ = piece.editor_line;
+        first_line_ = line;
       }
       p += n;
     }
@@ -86,17 +76,11 @@ class Utf8Look {
   }
 
   bool LooksLikeUtf8() const { return sequences_ > 0 && other_ == 0; }
-  std::string Problem(const std::string& name) const {
-    return "the file looks like UTF-8 (" + std::to_string(sequences_) +
-           (sequences_ == 1 ? " character" : " characters") + " outside ASCII, the first on line " +
-           std::to_string(first_line_) +
-           ": " + CharacterLabel(first_) + "): qbuild keeps their bytes, which a help " +
-           "screen shows in code page 437, as " + Quoted(first_bytes_) +
-           "; convert the file with: " +
-           TerminalSafe("qhelp source " + ShellWord(name) + " -o " +
-                        ShellWord(ReplaceExtension(name, ".cp437.txt"))) +
-           ", or compile it as UTF-8 with: " +
-           TerminalSafe("qhelp build --utf8 " + ShellWord(name));
+  std::string Problem() const {
+    return "the file looks like UTF-8 (" + Counted(sequences_, "character") +
+           " outside ASCII, the first on line " + std::to_string(first_line_) + ": " +
+           CharacterLabel(first_) + "): qbuild keeps their bytes, which a help screen shows " +
+           "in code page 437, as " + Quoted(first_bytes_);
   }
 
  private:
@@ -258,7 +242,7 @@ void NameProblems(Platform& os, const std::string& name, Handle source,
                   std::vector<SourceProblem>* problems) {
   const QbuildNames names = QbuildOutputNames(name);
   if (names.name_cut)
-    problems->push_back({0, "qbuild cuts the name to 8 characters and writes " +
+    problems->push_back({0, "qbuild cuts the name to its first 8 bytes and writes " +
                                 TerminalSafe(names.compiled) + " (and the scratch file " +
                                 TerminalSafe(names.scratch) +
                                 "), which another source may write too; qhelp build writes " +
@@ -299,14 +283,70 @@ std::string QbuildNamesNote(Platform& os, const std::string& name) {
   return note;
 }
 
-int CheckSource(Platform& os, const std::string& name,
-                std::vector<SourceProblem>* problems) {
+namespace {
+
+std::string Place(const CharacterPlace& at) {
+  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+std::string HexByte(char32_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+  return text;
+}
+
+// What the trial of the conversion found: the options of qhelp build that
+// compile the file, or what stops them.
+std::string Advice(const std::string& name, const ConversionTrial& trial) {
+  const ConversionCounts& counts = trial.counts;
+  if (counts.invalid > 0 || counts.carriage_returns > 0) {
+    std::string why;
+    if (counts.invalid > 0)
+      why = Counted(counts.invalid, "invalid UTF-8 sequence") + ", the first on " +
+            Place(counts.first_invalid) + " (the byte " +
+            HexByte(counts.first_invalid.c) + ")";
+    if (counts.carriage_returns > 0)
+      why += (why.empty() ? "" : ", and ") + Counted(counts.carriage_returns, "carriage return") +
+             " inside a line";
+    return "tried in memory: as UTF-8 text it does not convert: " + why +
+           "; qhelp build --bytes compiles its bytes as qbuild does";
+  }
+  std::string options = "--utf8";
+  if (counts.transliterated > 0) options += " --translit";
+  if (counts.replaced > 0) options += " --replace " + ShellWord(std::string(1, kTrialReplacement));
+  if (!trial.compiled.ok())
+    return "tried in memory: as UTF-8 text it converts (" + options + "), but qbuild stops at "
+           "line " + std::to_string(trial.compiled.editor_line) + ": " +
+           std::string(LimitText(trial.compiled.stop));
+  std::string advice = "tried in memory: as UTF-8 text it compiles with: " +
+                       TerminalSafe("qhelp build " + options + " " + ShellWord(name));
+  std::string done;
+  if (counts.transliterated > 0) done = Counted(counts.transliterated, "character") + " transliterated";
+  if (counts.replaced > 0)
+    done += (done.empty() ? "" : ", ") + Counted(counts.replaced, "character") +
+            " that no option converts replaced by " + kTrialReplacement + ", the first on " +
+            Place(counts.first_untranslatable) + ": " +
+            CharacterLabel(counts.first_untranslatable.c);
+  if (!done.empty()) advice += " (" + done + ")";
+  const std::string source_options = options.substr(std::string("--utf8").size());
+  return advice + "; for qbuild, " +
+         TerminalSafe("qhelp source" + source_options + " " + ShellWord(name) + " -o " +
+                      ShellWord(ReplaceExtension(name, ".cp437.txt"))) +
+         " writes it as a help source";
+}
+
+}  // namespace
+
+int CheckSource(Platform& os, const std::string& name, std::vector<SourceProblem>* problems,
+                std::string* library_failure) {
   problems->clear();
-  FileBytes source(os);
-  if (int code = source.Open(name)) return code;
+  if (library_failure != nullptr) library_failure->clear();
+  FileBytes file(os);
+  if (int code = file.Open(name)) return code;
   // qbuild reads no standard input: its names are a file's.
-  if (name != kStandardInputName) NameProblems(os, name, source.handle(), problems);
+  if (name != kStandardInputName) NameProblems(os, name, file.handle(), problems);
   const size_t file_problems = problems->size();
+  RereadBytes source(os, file);
   SourceChecker checker(problems);
   SourceLineReader lines(source, kMaxLine);
   SourceLineView piece;
@@ -323,22 +363,31 @@ int CheckSource(Platform& os, const std::string& name,
   if (checker.bare_line_feeds() > checker.lines()) {
     problems->resize(file_problems);
     problems->push_back(
-        {1, "the file has LF line ends (" + std::to_string(checker.bare_line_feeds()) +
-                " bare line feeds): qbuild needs CR LF, reads lines of up to 254 "
-                "characters across them and finds no chapter after the first; "
-                "convert it with: " + TerminalSafe(ConvertCommand(name))});
+        {1, "the file has LF line ends (" + Counted(checker.bare_line_feeds(), "bare line feed") +
+                "): qbuild needs CR LF, reads lines of up to 254 characters across them and "
+                "finds no chapter after the first; convert it for qbuild with: " +
+                TerminalSafe(ConvertCommand(name))});
   } else if (checker.bare_line_feeds() > 0) {
     SourceProblem& first = (*problems)[checker.first_bare_problem()];
-    first.message += "; the file mixes " + std::to_string(checker.bare_line_feeds()) +
-                     " bare line feeds with CR line ends: give every line CR LF with: " +
+    first.message += "; the file mixes " + Counted(checker.bare_line_feeds(), "bare line feed") +
+                     " with CR line ends: give every line CR LF with: " +
                      TerminalSafe(ConvertCommand(name));
   }
-  if (checker.utf8().LooksLikeUtf8())
-    problems->insert(problems->begin() + file_problems, {0, checker.utf8().Problem(name)});
+  const bool utf8 = checker.utf8().LooksLikeUtf8();
+  if (utf8) problems->insert(problems->begin() + file_problems, {0, checker.utf8().Problem()});
   std::stable_sort(problems->begin(), problems->end(),
                    [](const SourceProblem& a, const SourceProblem& b) {
                      return a.line < b.line;
                    });
+  // qhelp build reads such a file as a text: what would it make of it?
+  if (utf8 || checker.bare_line_feeds() > 0) {
+    if ((code = source.Restart()) != 0) return code;
+    ConversionTrial trial;
+    if ((code = TryConversion(source, &trial)) != 0) return code;
+    if (!trial.library_failure.empty() && library_failure != nullptr)
+      *library_failure = trial.library_failure;
+    if (trial.library_failure.empty()) problems->push_back({0, Advice(name, trial)});
+  }
   return 0;
 }
 

@@ -49,7 +49,7 @@ std::vector<SourceProblem> Check(const std::string& source) {
   MemoryPlatform memory;
   memory.SetFile("s.txt", source);
   std::vector<SourceProblem> problems;
-  EXPECT_EQ(CheckSource(memory, "s.txt", &problems), 0);
+  EXPECT_EQ(CheckSource(memory, "s.txt", &problems, nullptr), 0);
   return problems;
 }
 
@@ -60,9 +60,15 @@ TEST(SourceCheckTest, ReportsEachProblemAtItsLine) {
       {"lone CR line ends", "a\rb\r\fC\r", {}},
       {"254 characters at the end of the file", x254, {}},
       {"LF line ends", "a\nb\n\fX\nc\n",
-       {{1, "the file has LF line ends (4 bare line feeds): qbuild needs CR LF"}}},
+       {{1, "the file has LF line ends (4 bare line feeds): qbuild needs CR LF"},
+        {0, "tried in memory: as UTF-8 text it compiles with: qhelp build --utf8 s.txt; for "
+            "qbuild, qhelp source s.txt -o s.cp437.txt writes it as a help source"}}},
       {"a bare line feed", "a\r\nb\nc\r\nd\r\n",
-       {{2, "bare line feed (no carriage return before it)"}}},
+       {{2, "bare line feed (no carriage return before it)"},
+        {0, "tried in memory: as UTF-8 text it compiles with: qhelp build --utf8 s.txt"}}},
+      // A lone CR ends qbuild's line, not an editor's.
+      {"lines after a lone CR", "a\rb\r\n\fX\r\n\fX\r\n",
+       {{3, "chapter name \"X\" is also the name of the chapter at line 2"}}},
       {"line over 254", std::string(300, 'x') + "\r\nok\r\n",
        {{1, "line of 300 characters, more than 254: qbuild splits it into 2 lines"}}},
       {"line of exactly 254", "a\r\n" + x254 + "\r\nz\r\n",
@@ -85,7 +91,7 @@ TEST(SourceCheckTest, ReportsEachProblemAtItsLine) {
       {"form feed inside a line", "ab\fc\r\n",
        {{1, "form feed that is not the first character of its line"}}},
       {"form feed after a bare line feed", "a\r\nb\n\fC\r\nd\r\n",
-       {{2, "bare line feed"}, {3, "form feed after a bare line feed"}}},
+       {{2, "bare line feed"}, {3, "form feed after a bare line feed"}, {0, "tried in memory"}}},
       {"form feed behind a split", std::string(254, 'a') + "\fX\r\n",
        {{1, "splits it before a form feed and starts a chapter inside the line"},
         {1, "line of 256 characters"}}},
@@ -115,23 +121,59 @@ TEST(SourceCheckTest, FindsUtf8MixedLineEndsAndTheNamesQbuildWrites) {
   const Case cases[] = {
       {"UTF-8", "s.txt", "plain\r\nex\xE2\x80\x90" "ample \xC3\xA9t\xC3\xA9\r\n",
        {{0, "the file looks like UTF-8 (3 characters outside ASCII, the first on line 2: "
-            "U+2010 HYPHEN): qbuild keeps their bytes, which a help screen shows in code page "
-            "437, as \"\xCE\x93\xC3\x87\xC3\x89\"; convert the file with: qhelp source s.txt "
-            "-o s.cp437.txt, or compile it as UTF-8 with: qhelp build --utf8 s.txt"}}},
+            "U+2010 \"\xE2\x80\x90\" HYPHEN): qbuild keeps their bytes, which a help screen "
+            "shows in code page 437, as \"\xCE\x93\xC3\x87\xC3\x89\""},
+        {0, "tried in memory: as UTF-8 text it compiles with: qhelp build --utf8 --translit s.txt "
+            "(1 character transliterated); for qbuild, qhelp source --translit s.txt -o "
+            "s.cp437.txt writes it as a help source"}}},
+      // Lines as an editor counts them, in a file with LF line ends too.
+      {"UTF-8 on the fifth line of LF", "lf.txt", "one\ntwo\nthree\nfour\ncaf\xC3\xA9\n",
+       {{0, "the first on line 5: U+00E9 \"\xC3\xA9\" LATIN SMALL LETTER E WITH ACUTE"},
+        {1, "the file has LF line ends (5 bare line feeds)"},
+        {0, "tried in memory: as UTF-8 text it compiles with: qhelp build --utf8 lf.txt; for "
+            "qbuild, qhelp source lf.txt -o lf.cp437.txt writes it as a help source"}}},
+      {"UTF-8 on the fifth line of CR LF", "s.txt", "one\r\ntwo\r\nthree\r\nfour\r\ncaf\xC3\xA9\r\n",
+       {{0, "the first on line 5: U+00E9"}, {0, "tried in memory"}}},
       {"UTF-8 across a split", "s.txt", a253 + "\xE2\x80\x94\r\n",
-       {{0, "looks like UTF-8 (1 character outside ASCII, the first on line 1: U+2014 EM DASH)"},
-        {1, "line of 256 characters"}}},
+       {{0, "looks like UTF-8 (1 character outside ASCII, the first on line 1: U+2014 \"\xE2\x80\x94\" "
+            "EM DASH)"},
+        {1, "line of 256 characters"},
+        {0, "tried in memory: as UTF-8 text it compiles with: qhelp build --utf8 --translit"}}},
+      {"what no option converts", "s.txt", "a\nb \xF0\x9F\x98\x80 \xE2\x80\x94 \xF0\x9F\x98\x81\n",
+       {{0, "looks like UTF-8"},
+        {1, "LF line ends"},
+        {0, "tried in memory: as UTF-8 text it compiles with: qhelp build --utf8 --translit "
+            "--replace '?' s.txt (1 character transliterated, 2 characters that no option converts "
+            "replaced by ?, the first on line 2, column 3: U+1F600 \"\xF0\x9F\x98\x80\"); for qbuild, "
+            "qhelp source --translit --replace '?' s.txt -o s.cp437.txt writes it as a help source"}}},
+      {"code page 437 with LF line ends", "s.txt", "\xC9\xCD\xBB\n\xBA\x82\xBA\n",
+       {{1, "LF line ends"},
+        {0, "tried in memory: as UTF-8 text it does not convert: 4 invalid UTF-8 sequences, the "
+            "first on line 1, column 1 (the byte 0xC9); qhelp build --bytes compiles its bytes as "
+            "qbuild does"}}},
+      {"UTF-8 and a lone CR", "s.txt", "caf\xC3\xA9\rx\r\n",
+       {{0, "looks like UTF-8"},
+        {0, "tried in memory: as UTF-8 text it does not convert: 1 carriage return inside a line"}}},
+      // qbuild's reading joins the lines; read as a text, they pass its
+      // limit.
+      {"a limit of the text", "s.txt", Repeat("x\n", 65536),
+       {{1, "LF line ends"},
+        {0, "tried in memory: as UTF-8 text it converts (--utf8), but qbuild stops at line 65536: "
+            "too many lines (at most 65535 without chapter lines)"}}},
       {"code page 437 boxes", "s.txt", "\xC9\xCD\xCD\xBB\r\n\xC4\xC4\r\n", {}},
       {"UTF-8 among other high bytes", "s.txt", "\xE2\x80\x94 and \xC4\r\n", {}},
       {"a sequence cut by a line end", "s.txt", "\xE2\x80\r\n\x94\r\n", {}},
       {"mixed line ends", "s.txt", "a\r\nb\nc\r\nd\r\n",
        {{2, "bare line feed (no carriage return before it): qbuild keeps it as a character "
-            "and joins this line and the next; the file mixes 1 bare line feeds with CR line "
-            "ends: give every line CR LF with: sed -i 's/\\r*$/\\r/' s.txt"}}},
+            "and joins this line and the next; the file mixes 1 bare line feed with CR line "
+            "ends: give every line CR LF with: sed -i 's/\\r*$/\\r/' s.txt"},
+        {0, "tried in memory"}}},
       {"a name qbuild cuts", "findutils-NEWS.txt", "x\r\n",
-       {{0, "qbuild cuts the name to 8 characters and writes findutil.HLX (and the scratch "
+       {{0, "qbuild cuts the name to its first 8 bytes and writes findutil.HLX (and the scratch "
             "file findutil.HLC), which another source may write too; qhelp build writes "
             "findutils-NEWS.HLX"}}},
+      {"a name of letters with accents", "R\xC3\xA9" "f\xC3\xA9rence.txt", "x\r\n",
+       {{0, "qbuild cuts the name to its first 8 bytes and writes R\xC3\xA9" "f\xC3\xA9re.HLX"}}},
       {"a source that is qbuild's output", "x.HLX", "x\r\n",
        {{0, "the source is qbuild's own output x.HLX: qbuild refuses it"}}},
   };
@@ -139,7 +181,7 @@ TEST(SourceCheckTest, FindsUtf8MixedLineEndsAndTheNamesQbuildWrites) {
     MemoryPlatform memory;
     memory.SetFile(c.name, c.source);
     std::vector<SourceProblem> problems;
-    ASSERT_EQ(CheckSource(memory, c.name, &problems), 0);
+    ASSERT_EQ(CheckSource(memory, c.name, &problems, nullptr), 0);
     ExpectProblems(problems, c.problems, c.what);
   }
 }
@@ -168,8 +210,8 @@ TEST(SourceCheckTest, ReadFailureIsReturned) {
   FaultPlatform faults(memory);
   faults.AddFault({FakeOp::kRead, 2, false, 5, -1, ""});
   std::vector<SourceProblem> problems;
-  EXPECT_EQ(CheckSource(faults, "s.txt", &problems), 5);
-  EXPECT_NE(CheckSource(memory, "missing.txt", &problems), 0);
+  EXPECT_EQ(CheckSource(faults, "s.txt", &problems, nullptr), 5);
+  EXPECT_NE(CheckSource(memory, "missing.txt", &problems, nullptr), 0);
 }
 
 }  // namespace

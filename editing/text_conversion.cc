@@ -1,10 +1,34 @@
 #include "editing/text_conversion.h"
 
-namespace qh {
+#include "editing/text_mapping.h"
+#include "qhelp/display.h"
+#include "support/utf8.h"
 
-bool MakeConversion(bool translit, const std::string* chapter_at, Conversion* conversion,
-                    std::string* error) {
+namespace qh {
+namespace {
+
+// The code page 437 byte of a text that is one character with a form
+// that is no control byte, or -1.
+int ReplacementByte(const std::string& text) {
+  char32_t c;
+  if (text.empty() || DecodeUtf8(text, 0, &c) != text.size()) return -1;
+  const int byte = TextByte(c);
+  return byte >= 0x20 ? byte : -1;
+}
+
+}  // namespace
+
+bool MakeConversion(bool translit, const std::string* replace, const std::string* chapter_at,
+                    Conversion* conversion, std::string* error) {
   conversion->options.translit = translit;
+  if (replace != nullptr) {
+    conversion->options.replacement = ReplacementByte(*replace);
+    if (conversion->options.replacement < 0) {
+      *error = "--replace '" + TerminalSafe(*replace) +
+               "': give one character that code page 437 has, no control character";
+      return false;
+    }
+  }
   if (chapter_at == nullptr) return true;
   const std::string& pattern = *chapter_at;
   std::string why;

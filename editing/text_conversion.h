@@ -1,4 +1,4 @@
-// What `qhelp source` and `qhelp build --utf8` share: the conversion that
+// What `qhelp source` and `qhelp build` of a text share: the conversion that
 // the options ask for, and the converted text as a stream of help source
 // bytes.
 #ifndef QH_EDITING_TEXT_CONVERSION_H_
@@ -19,12 +19,14 @@ struct Conversion {
   std::unique_ptr<Matcher> chapter_at;
 };
 
-// The conversion with transliteration when translit is set and, when
-// chapter_at is given, chapter lines where that regular expression
-// matches. false with *error set ("--chapter-at 'P': why") for a pattern
-// that does not compile.
-bool MakeConversion(bool translit, const std::string* chapter_at, Conversion* conversion,
-                    std::string* error);
+// The conversion with transliteration when translit is set, the character
+// replace (UTF-8) in place of what no table converts when it is given, and
+// chapter lines where the regular expression chapter_at matches when it is
+// given. false with *error set ("--chapter-at 'P': why") for a pattern
+// that does not compile, or a replace that is not one character of code
+// page 437 (no control character).
+bool MakeConversion(bool translit, const std::string* replace, const std::string* chapter_at,
+                    Conversion* conversion, std::string* error);
 
 // The help source bytes that a text converts to, stretch by stretch.
 class ConvertedBytes : public SourceBytes {

@@ -1,8 +1,11 @@
 // Characters without a code page 437 form that a modern text often holds,
 // with their names (for messages) and the code page 437 text that
 // `--translit` writes for them: quotes, dashes, spaces, the ellipsis,
-// bullets, a few signs, and the Latin letters with accents that code page
-// 437 lacks (written without the accent).
+// bullets, a few signs, the Latin letters with accents that code page 437
+// lacks (written without the accent), and lines, bracket pieces and blocks
+// (written as code page 437's nearest line or block: U+23AA CURLY BRACKET
+// EXTENSION as the light vertical line). What this table lacks, --translit
+// asks the C library for (editing/library_translit.h).
 #ifndef QH_EDITING_TRANSLIT_H_
 #define QH_EDITING_TRANSLIT_H_
 

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "compiler/line_packer.h"
+#include "editing/character_names.h"
 #include "editing/text_mapping.h"
 #include "editing/translit.h"
+#include "qhelp/display.h"
 #include "support/utf8.h"
 
 namespace qh {
@@ -14,6 +16,8 @@ namespace {
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kLF = 10;
 constexpr char kFormFeed = 12;
+constexpr char kBlank = ' ';
+constexpr char32_t kEighthNote = 0x266A;  // stands for the byte 13 in a text
 
 // True for a run of ASCII without CR: it converts to itself.
 bool PlainAscii(const uint8_t* p, size_t n) {
@@ -22,23 +26,20 @@ bool PlainAscii(const uint8_t* p, size_t n) {
   return any_high < 0x80 && std::memchr(p, kCR, n) == nullptr;
 }
 
-std::string Hex(char32_t c, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(c));
+std::string HexByte(uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
   return text;
+}
+
+std::string Written(std::string_view cp437) {
+  return cp437.empty() ? std::string("nothing") : "\"" + DisplayText(cp437) + "\"";
 }
 
 }  // namespace
 
-std::string CharacterLabel(char32_t c) {
-  std::string label = "U+" + Hex(c, 4);
-  const Transliteration* t = FindTransliteration(c);
-  if (t != nullptr && !t->name.empty()) label += " " + std::string(t->name);
-  return label;
-}
-
 void Utf8ToHelpSource::Error(uint64_t column, const std::string& message) {
-  ++errors_;
+  ++counts_.errors;
   report_.Error(line_number_, column, message);
 }
 
@@ -67,6 +68,52 @@ void Utf8ToHelpSource::Finish(std::string* out) {
   pending_.clear();
 }
 
+void Utf8ToHelpSource::WithoutForm(char32_t c, uint64_t column) {
+  std::string_view written;
+  bool known = false;
+  std::string failure;
+  if (const Transliteration* t = FindTransliteration(c)) {
+    written = t->replacement;
+    known = true;
+  } else {
+    switch (library_.Transliterate(c, &library_text_, &failure)) {
+      case LibraryTranslit::Result::kWritten:
+        written = library_text_;
+        known = true;
+        break;
+      case LibraryTranslit::Result::kNone:
+        break;
+      case LibraryTranslit::Result::kFailed:
+        ++counts_.library_failures;
+        if (library_failure_.empty()) library_failure_ = failure;
+        Error(column, CharacterLabel(c) + " has no code page 437 form, and the C library's "
+                      "transliteration failed: " + failure);
+        return;
+    }
+  }
+  if (known && options_.translit) {
+    line_ += written;
+    ++counts_.transliterated;
+    return;
+  }
+  if (!known && counts_.first_untranslatable.line == 0)
+    counts_.first_untranslatable = {line_number_, column, c};
+  if (options_.replacement >= 0) {
+    line_ += static_cast<char>(options_.replacement);
+    if (counts_.replaced++ == 0) counts_.first_replaced = {line_number_, column, c};
+    return;
+  }
+  if (known) {
+    ++counts_.translit_writes;
+    Error(column, CharacterLabel(c) + " has no code page 437 form (--translit writes " +
+                      Written(written) + ")");
+  } else {
+    ++counts_.untranslatable;
+    Error(column, CharacterLabel(c) + " has no code page 437 form and no transliteration "
+                  "(--replace C writes C in its place)");
+  }
+}
+
 void Utf8ToHelpSource::Line(const uint8_t* p, size_t n, std::string* out) {
   ++line_number_;
   if (n > 0 && p[n - 1] == kCR) --n;  // CR LF, or a CR that ends the text
@@ -76,11 +123,14 @@ void Utf8ToHelpSource::Line(const uint8_t* p, size_t n, std::string* out) {
     n -= 3;
   }
   line_.clear();
-  if (PlainAscii(p, n)) {
+  columns_.clear();
+  plain_ = PlainAscii(p, n);
+  if (plain_) {
     line_.assign(reinterpret_cast<const char*>(p), n);
   } else {
+    const bool keep_columns = options_.chapter_at != nullptr;
     const uint8_t* end = p + n;
-    uint64_t column = 0;
+    uint32_t column = 0;
     for (const uint8_t* at = p; at < end;) {
       ++column;
       char32_t c;
@@ -88,51 +138,65 @@ void Utf8ToHelpSource::Line(const uint8_t* p, size_t n, std::string* out) {
       const size_t length = DecodeUtf8(at, end, &c, &skip);
       if (length == 0) {
         std::string bytes;
-        for (size_t k = 0; k < skip; ++k) bytes += (k ? " 0x" : "0x") + Hex(at[k], 2);
+        for (size_t k = 0; k < skip; ++k) bytes += (k ? " " : "") + HexByte(at[k]);
+        ++counts_.invalid;
+        if (counts_.first_invalid.line == 0) counts_.first_invalid = {line_number_, column, at[0]};
         Error(column, "invalid UTF-8 (" + bytes + ")");
         at += skip;
         continue;
       }
       at += length;
       if (c == kCR) {
-        Error(column, "carriage return inside a line: qbuild would end the line here "
-                      "(U+266A EIGHTH NOTE stands for the byte 13)");
+        ++counts_.carriage_returns;
+        Error(column, "carriage return inside a line: qbuild would end the line here (" +
+                          CharacterLabel(kEighthNote) + " stands for the byte 13)");
         continue;
       }
-      const int byte = TextByte(c);
-      if (byte >= 0) {
+      if (const int byte = TextByte(c); byte >= 0)
         line_ += static_cast<char>(byte);
-        continue;
-      }
-      const Transliteration* t = FindTransliteration(c);
-      if (options_.translit && t != nullptr) {
-        line_ += t->replacement;
-        ++transliterated_;
-        continue;
-      }
-      std::string message = CharacterLabel(c) + " has no code page 437 form";
-      if (t != nullptr)
-        message += " (--translit writes " +
-                   (t->replacement.empty() ? std::string("nothing")
-                                           : "\"" + std::string(t->replacement) + "\"") +
-                   ")";
-      Error(column, message);
+      else
+        WithoutForm(c, column);
+      if (keep_columns) columns_.resize(line_.size(), column);
     }
   }
-  size_t begin = 0, match_end = 0;
-  if (options_.chapter_at != nullptr &&
-      options_.chapter_at->Find(line_, 0, &begin, &match_end)) {
-    line_ = kFormFeed + line_.substr(match_end);
-    ++chapters_made_;
-  }
+  if (options_.chapter_at != nullptr) ChapterLine();
   if (line_.size() > kMaxLine)
-    report_.Warning(line_number_, "line of " + std::to_string(line_.size()) +
-                                      " characters, more than 254: qbuild splits it");
+    report_.Warning(line_number_, 0, "line of " + std::to_string(line_.size()) +
+                                         " characters, more than 254: qbuild splits it");
   else if (line_.size() == kMaxLine)
-    report_.Warning(line_number_, "line of exactly 254 characters: qbuild adds an empty line "
-                                  "after it");
+    report_.Warning(line_number_, 0, "line of exactly 254 characters: qbuild adds an empty "
+                                     "line after it");
   out->append(line_);
   out->append("\r\n");
+}
+
+void Utf8ToHelpSource::ChapterLine() {
+  size_t begin = 0, end = 0;
+  MatchGroup group;
+  if (!options_.chapter_at->FindWithGroup(line_, 0, &begin, &end, &group)) return;
+  // Where the chapter's text begins in line_, and how long it is.
+  size_t from = 0, length = line_.size();
+  if (group.exists) {
+    from = group.took_part ? group.begin : begin;
+    length = group.took_part ? group.end - group.begin : 0;
+  }
+  // A line that is a chapter line already keeps its one form feed.
+  if (length > 0 && line_[from] == kFormFeed) {
+    ++from;
+    --length;
+  }
+  line_ = kFormFeed + line_.substr(from, length);
+  ++counts_.chapters_made;
+  if (length > 0 && line_[1] != kBlank) return;
+  // The column of the character that gave line_[from], or the one after
+  // the line's last.
+  uint64_t column = from + 1;
+  if (!plain_) column = from < columns_.size() ? columns_[from]
+                        : columns_.empty()     ? 1
+                                               : columns_.back() + 1;
+  report_.Warning(line_number_, column,
+                  std::string("chapter without a name: the text of its chapter line ") +
+                      (length == 0 ? "is empty" : "begins with a blank"));
 }
 
 }  // namespace qh

@@ -16,7 +16,7 @@ namespace {
 class Count : public qh::ConversionReport {
  public:
   void Error(uint64_t, uint64_t, const std::string&) override { ++errors; }
-  void Warning(uint64_t, const std::string&) override {}
+  void Warning(uint64_t, uint64_t, const std::string&) override {}
   uint64_t errors = 0;
 };
 

@@ -56,15 +56,19 @@ class FixedMatcher : public Matcher {
   bool never_;  // the pattern holds a character no help text can hold
 };
 
-// The match data of the calling thread: one pair of offsets is all a
-// search asks for, so one block serves every pattern.
-pcre2_match_data* ThreadMatchData() {
+// The match data of the calling thread, for the whole match alone and
+// for it with the first group: one block of each serves every pattern.
+pcre2_match_data* ThreadMatchData(bool with_group) {
   struct Held {
-    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
-    ~Held() { pcre2_match_data_free(data); }
+    pcre2_match_data* whole = pcre2_match_data_create(1, nullptr);
+    pcre2_match_data* grouped = pcre2_match_data_create(2, nullptr);
+    ~Held() {
+      pcre2_match_data_free(whole);
+      pcre2_match_data_free(grouped);
+    }
   };
   thread_local Held held;
-  return held.data;
+  return with_group ? held.grouped : held.whole;
 }
 
 // True when every byte of the line is the same character in UTF-8.
@@ -79,39 +83,55 @@ bool PlainAscii(std::string_view line) {
 // A regular expression (PCRE2, UTF mode), matched on the line in UTF-8.
 class RegexMatcher : public Matcher {
  public:
-  explicit RegexMatcher(pcre2_code* code) : code_(code) {}
+  explicit RegexMatcher(pcre2_code* code) : code_(code) {
+    uint32_t groups = 0;
+    has_group_ = pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &groups) == 0 && groups > 0;
+  }
   ~RegexMatcher() override { pcre2_code_free(code_); }
 
   bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
-    if (from > line.size()) return false;
-    pcre2_match_data* data = ThreadMatchData();
-    if (PlainAscii(line)) {
-      // Most lines of a help text: bytes and characters are one.
-      if (!Match(line, from, data)) return false;
-      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-      *begin = ovector[0];
-      *end = ovector[1];
-      return true;
-    }
-    // Each character's UTF-8 starts at starts[k].
-    std::string text;
-    std::vector<size_t> starts;
-    starts.reserve(line.size() + 1);
-    for (char c : line) {
-      starts.push_back(text.size());
-      text += DisplayText(std::string_view(&c, 1));
-    }
-    starts.push_back(text.size());
-    if (!Match(text, starts[from], data)) return false;
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-    *begin = CharAt(starts, ovector[0]);
-    *end = CharAt(starts, ovector[1]);
-    return true;
+    return Search(line, from, begin, end, nullptr);
+  }
+  bool FindWithGroup(std::string_view line, size_t from, size_t* begin, size_t* end,
+                     MatchGroup* group) const override {
+    return Search(line, from, begin, end, group);
   }
 
  private:
+  bool Search(std::string_view line, size_t from, size_t* begin, size_t* end,
+              MatchGroup* group) const {
+    if (group != nullptr) *group = MatchGroup{has_group_};
+    if (from > line.size()) return false;
+    const bool want_group = group != nullptr && has_group_;
+    pcre2_match_data* data = ThreadMatchData(want_group);
+    // Each character's UTF-8 starts at starts[k]; most lines of a help
+    // text are plain ASCII, where bytes and characters are one.
+    std::string text;
+    std::vector<size_t> starts;
+    const bool plain = PlainAscii(line);
+    if (!plain) {
+      starts.reserve(line.size() + 1);
+      for (char c : line) {
+        starts.push_back(text.size());
+        text += DisplayText(std::string_view(&c, 1));
+      }
+      starts.push_back(text.size());
+    }
+    if (!Match(plain ? line : text, plain ? from : starts[from], data)) return false;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    auto char_at = [&](PCRE2_SIZE byte) { return plain ? byte : CharAt(starts, byte); };
+    *begin = char_at(ovector[0]);
+    *end = char_at(ovector[1]);
+    if (want_group && ovector[2] != PCRE2_UNSET) {
+      group->took_part = true;
+      group->begin = char_at(ovector[2]);
+      group->end = char_at(ovector[3]);
+    }
+    return true;
+  }
+
   bool Match(std::string_view text, size_t from, pcre2_match_data* data) const {
-    // 0: the offsets did not all fit, but the whole match's did.
+    // 0: the offsets did not all fit, but those asked for did.
     return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
                        data, nullptr) >= 0;
   }
@@ -122,6 +142,7 @@ class RegexMatcher : public Matcher {
   }
 
   pcre2_code* code_;
+  bool has_group_ = false;
 };
 
 }  // namespace

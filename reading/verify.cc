@@ -6,6 +6,7 @@
 #include "reading/cp437.h"
 #include "reading/help_file.h"
 #include "reading/record_check.h"
+#include "support/counted.h"
 
 namespace qh {
 namespace {
@@ -18,7 +19,7 @@ std::string Chapter(size_t k, const IndexEntry& entry) {
   return "chapter " + std::to_string(k) + " \"" + Cp437ToUtf8(entry.title()) + "\"";
 }
 
-std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string Bytes(uint64_t n) { return Counted(n, "byte"); }
 
 // Where the records of one chapter entry start, learnt by walking the
 // records.
@@ -41,9 +42,20 @@ class Verifier {
       return 0;
     }
     const IndexEntry& header = index_.header;
+    if (header.TitleLength > kTitleCapacity) {
+      // A text, say: its first bytes are no index entry, and all else that
+      // could be said of them would be an echo of that.
+      Problem(kTitleAt, "not a compiled help file: its first bytes are no index entry (a title "
+                        "length of " + std::to_string(header.TitleLength) + ", at most 20)");
+      return 0;
+    }
     if (header.title() != kFormatTag)
-      Problem(kTitleAt, "no format tag \"" + std::string(kFormatTag) +
-                            "\": an unfinished file");
+      Problem(kTitleAt, "no format tag \"" + std::string(kFormatTag) + "\"" +
+                            (header.Offset == -1
+                                 ? ": an unfinished file (qbuild stopped before it wrote the "
+                                   "header; the first entry is still the one that counts the "
+                                   "lines before the first chapter)"
+                                 : ""));
     if (state == IndexState::kBadOffset) {
       Problem(kOffsetAt, HeaderOffsetProblem(header.Offset, file_.size()));
       return 0;
@@ -167,7 +179,8 @@ class Verifier {
         if (e.LineCount != lines)
           Problem(k * kEntrySize + kLineCountAt,
                   Chapter(k, e) + ": LineCount " + std::to_string(e.LineCount) +
-                      ", but " + std::to_string(lines) + " line records lie between it and " +
+                      ", but " + Counted(lines, "line record") + (lines == 1 ? " lies" : " lie") +
+                      " between it and " +
                       (k < n ? "the next chapter" : "the end of the file"));
       }
     }
@@ -179,7 +192,7 @@ class Verifier {
     if (n == 0 && header.LineCount != result_.records)
       Problem(kLineCountAt, "header LineCount " + std::to_string(header.LineCount) +
                                 ", but the file holds " +
-                                std::to_string(result_.records) + " line records");
+                                Counted(result_.records, "line record"));
   }
 
   HelpFileReader file_;

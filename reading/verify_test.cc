@@ -100,6 +100,16 @@ TEST(VerifyTest, ReportsEachProblemWhereItShows) {
       {"shorter than a header", [](std::string& f) { f.resize(26); },
        {{0, "26 bytes long, shorter than its header entry"}}},
       {"no format tag", [](std::string& f) { f[1] = 'X'; }, {{0, "no format tag"}}},
+      // What qbuild leaves when it stops before the header: the entry that
+      // counts the lines before the first chapter, Offset -1.
+      {"unfinished", [](std::string& f) { f[0] = 0; Put32(f, 21, -1); },
+       {{0, "no format tag \"!QUELM FORMAT 2.0!\": an unfinished file (qbuild stopped before it "
+            "wrote the header"},
+        {21, "negative"}}},
+      // A text: its first byte is no title length.
+      {"not a compiled help file", [](std::string& f) { f = "GNU GENERAL PUBLIC LICENSE\n" + f; },
+       {{0, "not a compiled help file: its first bytes are no index entry (a title length of 71, "
+            "at most 20)"}}},
       {"header Offset not a multiple of 27", [](std::string& f) { Put32(f, 21, 82); },
        {{21, "header Offset 82 is not 27 times the number of entries"}}},
       {"unfinished header Offset", [](std::string& f) { Put32(f, 21, -1); },

@@ -2,7 +2,11 @@
 # Installs the Debian packages that the tests use, where they are missing,
 # so that no test has a reason to skip (a test whose tool is missing
 # fails). Fails when one cannot be installed.
-#   man-db            the installed manual pages, rendered
+#   man-db, bsdextrautils
+#                     the installed manual pages, rendered (man, col): the
+#                     tests' own and the machine's, as real text to build
+#   perl              Unicode's names of characters (charnames), against
+#                     which the tests check the names in messages
 #   cmark             the README and docs/, rendered for the test of their links
 #   strace, valgrind  the fault sweeps: faults injected at each call, memcheck
 #   util-linux        prlimit, unshare, setpriv: file-size limits, a small
@@ -17,6 +21,8 @@ missing=()
 # need COMMAND PACKAGE: the package, when the command is missing.
 need() { command -v "$1" >/dev/null || missing+=("$2"); }
 need man man-db
+need col bsdextrautils
+perl -Mcharnames=:full -e 1 2>/dev/null || missing+=(perl)
 need cmark cmark
 need strace strace
 need valgrind valgrind

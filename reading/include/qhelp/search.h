@@ -20,6 +20,13 @@ struct MatchOptions {
   Case letter_case = Case::kSmart;
 };
 
+// The first capturing group of a match.
+struct MatchGroup {
+  bool exists = false;  // the pattern has a capturing group
+  bool took_part = false;  // it matched something, if only an empty text
+  size_t begin = 0, end = 0;  // what it matched, in characters of the line
+};
+
 // A compiled pattern.
 class Matcher {
  public:
@@ -28,6 +35,13 @@ class Matcher {
   // `from` or later: true with [*begin, *end) in characters. Safe to call
   // from several threads at once.
   virtual bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const = 0;
+  // As Find, and *group tells what the pattern's first capturing group
+  // matched (a fixed string has none).
+  virtual bool FindWithGroup(std::string_view line, size_t from, size_t* begin, size_t* end,
+                             MatchGroup* group) const {
+    *group = MatchGroup{};
+    return Find(line, from, begin, end);
+  }
 };
 
 // The matcher of a pattern (UTF-8); nullptr with *error set for a pattern
