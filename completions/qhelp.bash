@@ -12,10 +12,10 @@ _qhelp_options()
         show) printf '%s\n' --raw --no-pager --front ;;
         grep) printf '%s\n' -i --ignore-case -F --fixed-strings -E --extended-regexp \
             -n --line-number ;;
-        build) printf '%s\n' -o --output -f --force --utf8 --translit --chapter-at \
-            -v --verbose ;;
+        build) printf '%s\n' -o --output -f --force --bytes --utf8 --translit --replace \
+            --chapter-at -v --verbose ;;
         text) printf '%s\n' -o --output -f --force ;;
-        source) printf '%s\n' --translit --chapter-at -o --output -f --force ;;
+        source) printf '%s\n' --translit --replace --chapter-at -o --output -f --force ;;
         html) printf '%s\n' -o --output -f --force --single --markdown ;;
     esac
     printf '%s\n' -h --help
@@ -84,7 +84,7 @@ _qhelp()
             [[ $command == html ]] && _filedir -d || _filedir
             return
             ;;
-        --chapter-at) return ;;
+        --chapter-at | --replace) return ;;
     esac
     $split && return
 
@@ -94,7 +94,7 @@ _qhelp()
         word=${words[i]}
         if [[ ! $ended && $word == -?* ]]; then
             [[ $word == -- ]] && ended=1
-            [[ $word == --output || $word == --chapter-at || $word == -*([!-o])o ]] && ((i++))
+            [[ $word == --output || $word == --chapter-at || $word == --replace || $word == -*([!-o])o ]] && ((i++))
         else
             operands+=("$word")
         fi

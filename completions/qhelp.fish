@@ -18,7 +18,7 @@ function __qhelp_operand
             set value 0
         else if test $ended = 0; and string match -qr -- '^-.' $word
             test $word = --; and set ended 1
-            string match -qr -- '^(--output|--chapter-at|-[^-o]*o)$' $word; and set value 1
+            string match -qr -- '^(--output|--chapter-at|--replace|-[^-o]*o)$' $word; and set value 1
         else
             set -a operands $word
         end
@@ -93,8 +93,10 @@ complete -c qhelp -n '__qhelp_command grep' -s n -l line-number -d "give each li
 complete -c qhelp -n '__qhelp_command build text source' -s o -l output -r -F -d 'write to this file'
 complete -c qhelp -n '__qhelp_command html' -s o -l output -x -a '(__fish_complete_directories)' -d 'the folder of the pages'
 complete -c qhelp -n '__qhelp_command build text source html' -s f -l force -d 'replace an existing output'
-complete -c qhelp -n '__qhelp_command build' -l utf8 -d 'SOURCE is UTF-8 text'
+complete -c qhelp -n '__qhelp_command build' -l bytes -d 'compile the bytes of SOURCE as qbuild does'
+complete -c qhelp -n '__qhelp_command build' -l utf8 -d 'read SOURCE as UTF-8 text'
 complete -c qhelp -n '__qhelp_command build source' -l translit -d 'write what code page 437 lacks in its characters'
+complete -c qhelp -n '__qhelp_command build source' -l replace -x -d 'write this character for every one nothing else converts'
 complete -c qhelp -n '__qhelp_command build source' -l chapter-at -x -d 'make each line the pattern matches a chapter line'
 complete -c qhelp -n '__qhelp_command build' -s v -l verbose -d 'show the statistics'
 complete -c qhelp -n '__qhelp_command html' -l single -d 'one page with an anchor per chapter'
