@@ -48,8 +48,10 @@ const Command kCommands[] = {
      "Shows the lines of one chapter. CHAPTER is its name, found exactly, then\n"
      "ignoring case, then as the start of one name; or #N, or N when no chapter\n"
      "has that name, for the Nth of qhelp list; #0 or --front for the lines\n"
-     "before the first chapter. A file without chapters shows all its lines.\n"
-     "Code page 437 is shown as UTF-8 and lines end with LF; on a terminal the\n"
+     "before the first chapter. Without CHAPTER: the lines before the first\n"
+     "chapter and the list of chapters (a file without chapters: all its lines).\n"
+     "Code page 437 is shown as UTF-8 and lines end with LF; a chapter line is a\n"
+     "heading, without its form feed (bold on a terminal); on a terminal the\n"
      "lines go through $PAGER (default less -R). A damaged line is shown as\n"
      "qunbuild writes it and marked on standard error: exit status 1.\n",
      ShowCommand},
