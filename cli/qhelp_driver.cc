@@ -1,5 +1,6 @@
 #include "cli/qhelp_driver.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "cli/command_args.h"
@@ -55,15 +56,14 @@ const Command kCommands[] = {
      "lines go through $PAGER (default less -R). A damaged line is shown as\n"
      "qunbuild writes it and marked on standard error: exit status 1.\n",
      ShowCommand},
-    {"grep", "[-i] [-F | -E] [-n] PATTERN FILE.HLX...", 2, kMany,
-     {{'i', "ignore-case", "ignore the case of letters"},
-      {'F', "fixed-strings", "PATTERN is a plain string"},
-      {'E', "extended-regexp", "PATTERN is a regular expression (PCRE2; the default)"},
-      {'n', "line-number", "give each line's number within its chapter"}},
+    {"grep", "[OPTION]... PATTERN FILE.HLX...", 2, kMany, GrepOptions(),
      "Prints the lines of the compiled help files that match PATTERN, as\n"
      "FILE:CHAPTER: text (with -n FILE:CHAPTER:LINE: text), in UTF-8 as qhelp\n"
-     "show gives them. CHAPTER is the name that qhelp show finds, or #N. Exit\n"
-     "status 0 when a line matched, 1 when none did, 2 on trouble.\n",
+     "show gives them (a chapter line without its form feed), and matches them\n"
+     "so. CHAPTER is the name that qhelp show finds, or #N. Context lines (-A,\n"
+     "-B, -C) stay within a chapter and have '-' for ':'; \"--\" stands between\n"
+     "groups. The options are GNU grep's. Exit status 0 when a line was\n"
+     "selected, 1 when none was, 2 on trouble (with -q, 0 once a line was).\n",
      GrepCommand},
     {"verify", "FILE.HLX...", 1, kMany, {},
      "Checks each compiled help file and reports each problem with its byte\n"
@@ -146,11 +146,19 @@ std::string HelpOf(const Command& c) {
   std::string text = Usage(c) + std::string(c.about);
   if (c.options.empty()) return text;
   text += "\nOptions:\n";
-  for (const KnownOption& o : c.options) {
+  auto names_of = [](const KnownOption& o) {
     std::string names = o.letter != 0 ? std::string("-") + o.letter + ", " : "    ";
     names += "--" + std::string(o.name);
-    if (!o.value.empty()) names += " " + std::string(o.value);
-    if (names.size() < 22) names.append(22 - names.size(), ' ');
+    if (!o.value.empty())
+      names += o.optional ? "[=" + std::string(o.value) + "]" : " " + std::string(o.value);
+    return names;
+  };
+  // One column for the words of every option.
+  size_t width = 22;
+  for (const KnownOption& o : c.options) width = std::max(width, names_of(o).size());
+  for (const KnownOption& o : c.options) {
+    std::string names = names_of(o);
+    names.append(width - names.size(), ' ');
     text += "  " + names + " " + std::string(o.about) + "\n";
   }
   return text;

@@ -23,7 +23,7 @@ TEST_F(QhelpDriverTest, UsageErrorsGoToStandardErrorWithExitTwo) {
       {"show", "--bogus", "s.HLX", "One"},
       {"show", "--front", "s.HLX", "One"},
       {"grep", "x"},
-      {"grep", "-x", "x", "s.HLX"},
+      {"grep", "-y", "x", "s.HLX"},
       {"verify"},
       {"verify", "-x", "s.HLX"},
       {"check"},
