@@ -9,6 +9,7 @@
 #include "cli/html_command.h"
 #include "cli/qhelp_commands.h"
 #include "cli/view_command.h"
+#include "platform/block_io.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
 
@@ -110,16 +111,17 @@ const Command kCommands[] = {
      "(--chapter-at '^#+ ' for Markdown headings).\n",
      SourceCommand},
     {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1, 1,
-     {{'o', "output", "the folder of the pages", "DIR"},
+     {{'o', "output", "the folder of the pages (- with --single: standard output)", "DIR"},
       {'f', "force", "replace a folder that is not empty"},
       {0, "single", "one page with an anchor per chapter"},
       {0, "markdown", "Markdown pages instead of HTML"}},
      "Publishes a compiled help file as a static web site in DIR: index.html with\n"
      "the table of chapters (and a search box), and one page N.html per chapter,\n"
-     "its words that name chapters linked. --single writes one page, --markdown\n"
-     "Markdown pages. DIR is replaced only when every page is written; one that\n"
-     "is not empty is refused without --force. Exit status 1 for a damaged file\n"
-     "(the damage is marked on the pages).\n",
+     "its words that name chapters linked. --single writes one page (-o - puts\n"
+     "it on standard output), --markdown Markdown pages. DIR is replaced only\n"
+     "when every page is written; one that is not empty is refused without\n"
+     "--force. Exit status 1 for a damaged file (the damage is marked on the\n"
+     "pages).\n",
      HtmlCommand},
     {"view", "FILE.HLX [CHAPTER]", 1, 2, {},
      "Browses a compiled help file full-screen: pages, the chapter index, search\n"
@@ -206,6 +208,10 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
     return UsageError(io, "show: --front and a CHAPTER: give one of them", Usage(c));
   if (c.name == "html" && parsed.Value("output", "").empty())
     return UsageError(io, "html: -o DIR names no folder", Usage(c));
+  // Standard output takes one page; a folder named "-" is never made.
+  if (c.name == "html" && parsed.Value("output", "") == kStandardStream && !parsed.Has("single"))
+    return UsageError(io, "html: -o - writes one page to standard output: give --single",
+                      Usage(c));
   if (c.name == "build" && !parsed.Has("utf8") &&
       (parsed.Has("translit") || parsed.Has("chapter-at")))
     return UsageError(io, "build: --translit and --chapter-at go with --utf8", Usage(c));
