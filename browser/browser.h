@@ -4,7 +4,8 @@
 // terminal.h is the layer that does.
 //
 // The screen: a title line (the file, the chapter, the lines shown), the
-// text, and a status line (messages, prompts, a reminder of the keys).
+// text (a chapter line drawn as a heading, without its form feed), and a
+// status line (messages, prompts, a reminder of the keys).
 // The keys follow less for moving and searching and info for chapters and
 // history; KeyHelpSource() in key_help.h is their full list.
 #ifndef QH_BROWSER_BROWSER_H_
@@ -25,6 +26,7 @@
 #include "qhelp/help_file.h"
 #include "qhelp/links.h"
 #include "qhelp/search.h"
+#include "qhelp/titles.h"
 
 namespace qh {
 
@@ -57,6 +59,8 @@ class Browser {
     std::string label;
     LinkRule links;
     std::unique_ptr<ChapterList> list;  // built when the index first opens
+    // Read when first needed: by the index, the top's chapter list, go-to.
+    std::unique_ptr<std::vector<ChapterHeading>> headings;
   };
   // Where the user is: a line of a section of a document, and how far the
   // text is scrolled sideways.
@@ -69,6 +73,7 @@ class Browser {
   };
   struct Hit {
     size_t doc, section, line;
+    size_t begin;  // the match, in characters of the line
   };
   struct Focus {
     size_t line, begin;  // the chosen link: its line and first character
@@ -94,6 +99,9 @@ class Browser {
   void Back();
   void Forward();
   void Scroll(long delta);
+  // A screen on (direction 1) or back (-1): at the end of a section on into
+  // the next one, at its top back into the end of the one before.
+  void Page(long direction);
   void ScrollSideways(long delta);
   void ToChapter(long delta);
   void ShowKeys();
@@ -101,8 +109,18 @@ class Browser {
   // Reads what the screen shows and keeps top within the section.
   void Settle();
   size_t MaxTop() const;
+  // The top of a file with lines before its first chapter shows the
+  // chapter list after them, each entry a link, as an info reader's top
+  // has its menu.
+  void AddChapterList();
+  const std::vector<ChapterHeading>& Headings();
+  // How the status line names a section: "chapter 3: Third".
+  std::string Where(size_t section);
+  // The note that names the other chapters of a shared name, if any.
+  void SayNamesake(size_t section);
 
   // Links.
+  std::vector<Link> LinksOf(size_t number, const Line& line) const;
   std::vector<ScreenLink> LinksOnScreen() const;
   void ChooseLink(bool next);
   void Follow(size_t chapter);
@@ -142,6 +160,7 @@ class Browser {
   int height_;
   Place place_;
   SectionText text_;
+  std::vector<MenuLine> menu_;  // the trailer of text_: the chapter list, or none
   std::deque<Place> back_, forward_;
   Place before_keys_;  // where the key help was opened from
 

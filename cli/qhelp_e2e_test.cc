@@ -66,8 +66,11 @@ TEST_F(QhelpEndToEnd, SampleIsListedVerifiedAndChecked) {
             std::string::npos);
   EXPECT_NE(list.out.find("line records  from byte 162 "), std::string::npos);
   EXPECT_NE(list.out.find("lines before the first chapter: 6\n"), std::string::npos);
-  for (const char* name : {"Overview", "qbuild", "qunbuild", "Format", "Limits"})
-    EXPECT_NE(list.out.find(std::string("  ") + name + "\n"), std::string::npos) << name;
+  // Each name, and its title beside it.
+  for (const char* name : {"  Overview  The help tools\n", "  qbuild    Compiling a help source\n",
+                           "  qunbuild  Decompiling\n", "  Format    The compiled help file\n",
+                           "  Limits\n"})
+    EXPECT_NE(list.out.find(name), std::string::npos) << name;
 
   RunResult verify = Qhelp({"verify", "tools.HLX"});
   EXPECT_EQ(verify.exit_code, 0);
@@ -87,7 +90,7 @@ TEST_F(QhelpEndToEnd, ShowGivesBoxDrawingAsUtf8) {
   const std::string ruled = "═";
   const std::string single = "─";
   const std::string expected =
-      "♀qbuild Compiling a help source\n"
+      "qbuild Compiling a help source\n"  // a heading: no form feed
       "╔" + Repeat(ruled, 58) + "╗\n"
       "║ qbuild SOURCE" + std::string(44, ' ') + "║\n"
       "╚" + Repeat(ruled, 58) + "╝\n"
@@ -160,7 +163,7 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
   // line after it).
   ASSERT_EQ(Qbuild({"problems.txt"}).exit_code, 0);
   RunResult list = Qhelp({"list", "problems.HLX"});
-  EXPECT_NE(list.out.find("    1         172          10      5  Averyveryverylongcha\n"),
+  EXPECT_NE(list.out.find("    1         172          10      5  Averyveryverylongcha  Title\n"),
             std::string::npos) << list.out;
   EXPECT_NE(list.out.find("    2         219          57      1  Averyveryverylongcha\n"),
             std::string::npos);
