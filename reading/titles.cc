@@ -2,6 +2,7 @@
 
 #include "qhelp/display.h"
 #include "qhelp/excerpt.h"
+#include "qhelp/search.h"
 
 namespace qh {
 namespace {
@@ -104,6 +105,21 @@ int SharedNameNote(HelpFile& file, size_t chapter, std::string* note) {
   if (alike.size() > kNamedInNote) text += ", ...";
   *note = text + "; showing #" + std::to_string(chapter);
   return 0;
+}
+
+std::vector<size_t> ChaptersHeaded(const std::vector<ChapterHeading>& headings,
+                                   std::string_view typed) {
+  std::vector<size_t> found;
+  MatchOptions options;
+  options.letter_case = MatchOptions::Case::kIgnore;
+  std::string error;
+  const std::unique_ptr<Matcher> matcher = MakeMatcher(typed, options, &error);
+  if (typed.empty() || matcher == nullptr) return found;
+  for (const ChapterHeading& h : headings) {
+    size_t begin, end;
+    if (matcher->Find(HeadingBytes(h), 0, &begin, &end) && begin == 0) found.push_back(h.number);
+  }
+  return found;
 }
 
 std::vector<MenuLine> ChapterMenu(const std::vector<ChapterHeading>& headings) {

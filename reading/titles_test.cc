@@ -106,6 +106,25 @@ TEST(TitlesTest, ANoteNamesEveryChapterOfASharedName) {
   EXPECT_EQ(note.substr(note.size() - tail.size()), tail);
 }
 
+// A chapter's name and title, begun, find it: where the name is shared.
+TEST(TitlesTest, HeadingsFindTheirChapters) {
+  SharedFile f(CompiledHelp(kShared));
+  std::vector<ChapterHeading> headings;
+  ASSERT_EQ(ReadHeadings(*f.file, &headings), 0);
+  const std::pair<std::string, std::vector<size_t>> cases[] = {
+      {"SHELL B", {3}},
+      {"shell builtin commands", {3}},
+      {"SHELL ", {1, 3}},  // SHELL alone has no title to begin
+      {"SHELL", {1, 3, 5}},
+      {"history", {2}},
+      {"(no name) the", {4}},
+      {"GRAMMAR", {}},
+      {"", {}},
+  };
+  for (const auto& [typed, chapters] : cases)
+    EXPECT_EQ(ChaptersHeaded(headings, typed), chapters) << typed;
+}
+
 // The chapter line of a chapter is one small read; a chapter outside the
 // file is named, without a title.
 TEST(TitlesTest, HeadingsReadOnlyTheChapterLines) {

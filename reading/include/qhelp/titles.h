@@ -62,6 +62,12 @@ std::string HeadingText(const ChapterHeading& heading);
 // code.
 int SharedNameNote(HelpFile& file, size_t chapter, std::string* note);
 
+// The chapters whose heading (HeadingText) begins with typed (UTF-8, case
+// ignored), in index order: a chapter found by its title, where its name
+// is shared or not known.
+std::vector<size_t> ChaptersHeaded(const std::vector<ChapterHeading>& headings,
+                                   std::string_view typed);
+
 // A line of the chapter list that the top of a file shows after the lines
 // before the first chapter: "Chapters:" (chapter 0), then a line for each
 // chapter, "  K  HEADING" with K aligned to the right. Code page 437.
