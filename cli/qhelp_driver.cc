@@ -41,7 +41,8 @@ const Command kCommands[] = {
      "Shows the header of each compiled help file (size, format tag, entries,\n"
      "where the line records start, lines before the first chapter) and its\n"
      "chapters: number, position in the file, offset from the first line\n"
-     "record, lines, name (for a chapter without one, the start of its text).\n",
+     "record, lines, name (for a chapter without one, the start of its text)\n"
+     "and title, the rest of its chapter line.\n",
      ListCommand},
     {"show", "[--raw] [--no-pager] FILE.HLX [CHAPTER | --front]", 1, 2,
      {{0, "raw", "the lines as their exact bytes, each ended by CR LF"},
@@ -127,8 +128,9 @@ const Command kCommands[] = {
      "Browses a compiled help file full-screen: pages, the chapter index, search\n"
      "over the whole file, and words that name a chapter as links, with back and\n"
      "forward; h shows every key. Opens at CHAPTER (found as show finds it), else\n"
-     "at the top of the file. When standard output is no terminal it prints that\n"
-     "chapter as show does.\n",
+     "at the top of the file, whose lines before the first chapter the list of\n"
+     "chapters follows. Space reads on across a chapter's end, b back. When\n"
+     "standard output is no terminal it prints that chapter as show does.\n",
      ViewCommand},
 };
 
