@@ -30,19 +30,27 @@ function check(ok, what) {
 
 // The chapters of qhelp list: "    K  AT_BYTE  OFFSET  LINES  NAME  TITLE", where
 // a chapter without a name shows "(no name)" and the start of its text. A
-// name holds no blank; a title that was cut ends in "..." (on the pages, an
-// ellipsis).
+// title that was cut ends in "..." (on the pages, an ellipsis). The name
+// and title are compared with each run of blanks made one: the title stands
+// in a column of its own, and a name (of a damaged index) may hold blanks.
 function chapters(dir) {
   const names = [];
   for (const line of fs.readFileSync(path.join(dir, 'list.txt'), 'utf8').split('\n')) {
     const m = /^ *(\d+) +(?:\d+|outside) +(-?\d+) +(\d+)  (.*)$/.exec(line);
     if (!m) continue;
-    const unnamed = m[4].startsWith('(no name)');
-    const [, name, title] = /^(\S*) *(.*)$/.exec(m[4]);
-    names[Number(m[1])] = { name: unnamed ? '' : name, lines: Number(m[3]),
-                            title: unnamed ? '' : title.replace(/\.\.\.$/, '\u2026') };
+    names[Number(m[1])] = { unnamed: m[4].startsWith('(no name)'), lines: Number(m[3]),
+                            heading: blanks(m[4].replace(/\.\.\.$/, '\u2026')) };
   }
   return names;
+}
+
+// The chapter's name is the text: its heading is the name and its title.
+function NamedBy(chapter, text) {
+  return !chapter.unnamed && (chapter.heading === text || chapter.heading.startsWith(text + ' '));
+}
+
+function blanks(text) {
+  return text.replace(/ +/g, ' ').trim();
 }
 
 function show(dir, k) {
@@ -101,8 +109,9 @@ async function main() {
       const k = i + 1;
       check(row.number === k && row.href === k + '.html', `${name}: row ${k} links ${row.href}`);
       check(row.lines === list[k].lines, `${name}: row ${k} lines ${row.lines}`);
-      if (list[k].name) check(row.label === list[k].name, `${name}: row ${k} is "${row.label}"`);
-      check(row.title === list[k].title, `${name}: row ${k}'s title is "${row.title}"`);
+      if (!list[k].unnamed)
+        check(blanks(row.label + ' ' + row.title) === list[k].heading,
+              `${name}: row ${k} is "${row.label}", "${row.title}"`);
       else check(/^\u201C.*\u201D$|^\(no name/.test(row.label), `${name}: row ${k} marks no name: ${row.label}`);
     });
     if (n > 0) {
@@ -153,8 +162,8 @@ async function main() {
       check(got.text === want, `${name}/${k}.html: the text is not qhelp show #${k}` +
             (got.text === null ? ' (no text)' : ''));
       check(got.foreign === 0, `${name}/${k}.html: ${got.foreign} foreign elements`);
-      const heading = list[k].title ? `${k} ${list[k].name} ${list[k].title}` : `${k} ${list[k].name}`;
-      if (list[k].name) check(got.h1 === heading, `${name}/${k}.html: heading "${got.h1}"`);
+      if (!list[k].unnamed)
+        check(blanks(got.h1) === `${k} ${list[k].heading}`, `${name}/${k}.html: heading "${got.h1}"`);
       for (const link of got.links) {
         const where = `${name}/${k}.html: link "${link.text}" -> ${link.href}`;
         if (link.href.startsWith('#')) { check(link.target, where); continue; }
@@ -163,7 +172,7 @@ async function main() {
         if (!m) continue;
         if (link.rel === 'prev') check(link.href === (k - 1) + '.html', where);
         else if (link.rel === 'next') check(link.href === (k + 1) + '.html', where);
-        else if (link.inText) check(m[1] && list[Number(m[1])].name === link.text, where + ' names another chapter');
+        else if (link.inText) check(m[1] && NamedBy(list[Number(m[1])], link.text), where + ' names another chapter');
         else check(link.href === 'index.html' && link.text === 'Contents', where);
       }
       check(got.links.some((l) => l.rel === 'next') === (k < n), `${name}/${k}.html: next link`);
