@@ -14,6 +14,8 @@ namespace {
 // memory however long one goes on.
 constexpr size_t kHistory = 256;
 constexpr long kWheelLines = 3;
+// The chapters named where a typed start fits several headings.
+constexpr size_t kHeadingsNamed = 5;
 
 bool Typable(char32_t ch) { return ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0); }
 
@@ -39,11 +41,11 @@ std::string CommonPrefix(const std::vector<Chapter>& chapters, const std::vector
 
 Browser::Browser(HelpFile& file, std::string label, HelpFile* keys, int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {
-  docs_.push_back(std::make_unique<Document>(Document{&file, std::move(label),
-                                                      LinkRule(file.chapters()), nullptr, nullptr}));
+  docs_.push_back(std::make_unique<Document>(
+      Document{&file, std::move(label), LinkRule(file.chapters()), nullptr, nullptr}));
   if (keys != nullptr)
-    docs_.push_back(std::make_unique<Document>(Document{keys, "keys of qhelp view",
-                                                        LinkRule(keys->chapters()), nullptr, nullptr}));
+    docs_.push_back(std::make_unique<Document>(
+        Document{keys, "keys of qhelp view", LinkRule(keys->chapters()), nullptr, nullptr}));
   place_.section = TopSection(file);
   if (int code = text_.Open(file, place_.section)) SayReadError(code);
   AddChapterList();
@@ -382,10 +384,10 @@ void Browser::GoToTyped(const std::string& typed) {
     if (headed.size() > 1) {
       std::string message = "\"" + TerminalSafe(typed) + "\" begins " +
                             std::to_string(headed.size()) + " chapter headings:";
-      for (size_t i = 0; i < headed.size() && i < 5; ++i)
+      for (size_t i = 0; i < headed.size() && i < kHeadingsNamed; ++i)
         message += (i ? ", #" : " #") + std::to_string(headed[i]) + " " +
                    HeadingText(Headings()[headed[i] - 1]);
-      return Say(message + (headed.size() > 5 ? ", ..." : "") + "; type more", true);
+      return Say(message + (headed.size() > kHeadingsNamed ? ", ..." : "") + "; type more", true);
     }
   }
   Say(LookupProblem(chapters, typed, found), true);

@@ -178,7 +178,8 @@ void Browser::RenderIndex(CellGrid& grid) const {
     if (entry.label.empty()) {
       grid.PutText(x, y, "(no name)", chosen ? style : Style::kFaint);
     } else {
-      x = grid.PutText(x, y, DisplayText(entry.label), chosen || entry.named ? style : Style::kFaint);
+      x = grid.PutText(x, y, DisplayText(entry.label),
+                       chosen || entry.named ? style : Style::kFaint);
     }
     if (!entry.title.empty())
       grid.PutText(x + static_cast<int>(widest - entry.label.size()) + 2, y,

@@ -63,6 +63,11 @@ struct Session {
 };
 
 const char kReminder[] = "q quit  / search  i chapters  c go to  T\n";
+// The first screen: the two lines before the first chapter and the list
+// of chapters after them.
+const std::string kTop =
+    "s.HLX: before the first chapter   1-6/10\n"
+    "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n";
 
 class BrowserTest : public ::testing::Test {
  protected:
@@ -87,9 +92,7 @@ void ExpectScreens(const std::string& bytes, const std::vector<ScreenCase>& case
 
 TEST_F(BrowserTest, OpensAtTheTopAndPages) {
   ExpectScreens(*bytes_, {
-      {"", "s.HLX: before the first chapter   1-6/10\n"
-           "Before the chapters.\n"
-           "See Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n" + std::string(kReminder)},
+      {"", kTop + std::string(kReminder)},
       {"]", "s.HLX: Intro                   1/6 1-3/3\n"
             "Intro The start\n"
             "Go to Second or Third.\n"
@@ -126,19 +129,14 @@ TEST_F(BrowserTest, OpensAtTheTopAndPages) {
                            "0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
                            "╔══╗\n"
                            "╚══╝\n\n" + std::string(kReminder)},
-      {"[", "s.HLX: before the first chapter   1-6/10\n"
-            "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-            "this is the first chapter\n"},
+      {"[", kTop + "this is the first chapter\n"},
       {"]]]]", "s.HLX     chapter 4 of 6, lines 1-3 of 3\n"
                "\n\n  words of an unnamed chapter\n\n\n\n" + std::string(kReminder)},
       {"]]]]]]]", "s.HLX: Index                   6/6 1-2/2\n"
                   "Index\nevery chapter: Intro Second Third\n\n\n\n\n"
                   "this is the last chapter\n"},
-      {"]]]]]]t", "s.HLX: before the first chapter   1-6/10\n"
-                  "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n" + std::string(kReminder)},
-      {"x", "s.HLX: before the first chapter   1-6/10\n"
-            "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-            "no such key: h shows the keys\n"},
+      {"]]]]]]t", kTop + std::string(kReminder)},
+      {"x", kTop + "no such key: h shows the keys\n"},
   });
 }
 
@@ -172,15 +170,9 @@ TEST_F(BrowserTest, LinksAreChosenFollowedAndComeBack) {
                        "Intro The start\n"
                        "Go to Second or Third.\n"
                        "Or (Index), or nothing.\n\n\n\n" + std::string(kReminder)},
-      {"<Tab>", "s.HLX: before the first chapter   1-6/10\n"
-                "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-                "Enter: Intro\n"},
-      {"<BS>", "s.HLX: before the first chapter   1-6/10\n"
-               "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-               "no earlier place: this is where you bega\n"},
-      {"r", "s.HLX: before the first chapter   1-6/10\n"
-            "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-            "no later place: Backspace or l goes back\n"},
+      {"<Tab>", kTop + "Enter: Intro\n"},
+      {"<BS>", kTop + "no earlier place: this is where you bega\n"},
+      {"r", kTop + "no later place: Backspace or l goes back\n"},
   });
 }
 
@@ -233,8 +225,7 @@ TEST_F(BrowserTest, IndexFiltersAndGoes) {
                                     "Intro The start\n"
                                     "Go to Second or Third.\n"
                                     "Or (Index), or nothing.\n\n\n\n" + std::string(kReminder)},
-      {"ix<Esc>", "s.HLX: before the first chapter   1-6/10\n"
-                  "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n" + std::string(kReminder)},
+      {"ix<Esc>", kTop + std::string(kReminder)},
       {"i<Click 3,3>", "s.HLX: Second                 2/6 1-6/31\n"
                        "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
   });
@@ -256,26 +247,16 @@ TEST_F(BrowserTest, GoToLooksUpAndCompletes) {
                         "0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
                         "╔══╗\n"
                         "╚══╝\n\n" + std::string(kReminder)},
-      {"cse<Tab>", "s.HLX: before the first chapter   1-6/10\n"
-                   "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-                   "Go to chapter: Second\n"},
-      {"cInd<Tab>", "s.HLX: before the first chapter   1-6/10\n"
-                    "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-                    "Go to chapter: Index\n"},
+      {"cse<Tab>", kTop + "Go to chapter: Second\n"},
+      {"cInd<Tab>", kTop + "Go to chapter: Index\n"},
       // Tab completes as far as the names agree, and shows them.
       {"cI<Tab>", "s.HLX: before the first chapter   1-6/10\n"
                   "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n"
                   "\"In\" begins 3 chapter names: Intro (#1),\n"
                   "Go to chapter: In\n"},
-      {"cI<Enter>", "s.HLX: before the first chapter   1-6/10\n"
-                    "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-                    "\"I\" begins 3 chapter names: Intro (#1),\n"},
-      {"cSecnod<Enter>", "s.HLX: before the first chapter   1-6/10\n"
-                         "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-                         "no chapter \"Secnod\"; did you mean Second\n"},
-      {"cxyz<BS><BS><BS><BS>", "s.HLX: before the first chapter   1-6/10\n"
-                               "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n" +
-                               std::string(kReminder)},
+      {"cI<Enter>", kTop + "\"I\" begins 3 chapter names: Intro (#1),\n"},
+      {"cSecnod<Enter>", kTop + "no chapter \"Secnod\"; did you mean Second\n"},
+      {"cxyz<BS><BS><BS><BS>", kTop + std::string(kReminder)},
   });
 }
 
@@ -302,30 +283,20 @@ TEST_F(BrowserTest, SearchGoesThroughTheFile) {
       {"?every<Enter>", "s.HLX: Index                   6/6 1-2/2\n"
                         "Index\nevery chapter: Intro Second Third\n\n\n\n\n"
                         "search went on from the end of the file\n"},
-      {"]]]]]]/chapters<Enter>", "s.HLX: before the first chapter   1-6/10\n"
-                                 "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-                                 "search went on from the top of the file\n"},
+      {"]]]]]]/chapters<Enter>", kTop + "search went on from the top of the file\n"},
       // Smart case: a capital makes it count.
-      {"/before<Enter>", "s.HLX: before the first chapter   1-6/10\n"
-                         "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n" + std::string(kReminder)},
-      {"/BEFORE<Enter>", "s.HLX: before the first chapter   1-6/10\n"
-                         "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-                         "not found: BEFORE\n"},
+      {"/before<Enter>", kTop + std::string(kReminder)},
+      {"/BEFORE<Enter>", kTop + "not found: BEFORE\n"},
       {"/<C-r>line [0-9]+2<Enter>", "s.HLX: Second               2/6 13-18/31\n"
                                      "line 12\nline 13\nline 14\nline 15\nline 16\nline 17\n" +
                                      std::string(kReminder)},
-      {"/<C-r>(<Enter>", "s.HLX: before the first chapter   1-6/10\n"
-                         "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-                         "bad pattern: missing closing parenthesis\n"},
-      {"n", "s.HLX: before the first chapter   1-6/10\n"
-            "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n"
-            "no earlier search: / searches\n"},
+      {"/<C-r>(<Enter>", kTop + "bad pattern: missing closing parenthesis\n"},
+      {"n", kTop + "no earlier search: / searches\n"},
       // Enter on an empty prompt repeats the last search.
       {"/line 1<Enter>/<Enter>", "s.HLX: Second               2/6 11-16/31\n"
                                  "line 10\nline 11\nline 12\nline 13\nline 14\nline 15\n" +
                                  std::string(kReminder)},
-      {"/typed<Esc>", "s.HLX: before the first chapter   1-6/10\n"
-                      "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n" + std::string(kReminder)},
+      {"/typed<Esc>", kTop + std::string(kReminder)},
   });
 }
 
@@ -399,8 +370,7 @@ TEST_F(BrowserTest, ReadsOnAcrossTheEndOfAChapterAndBack) {
              "  1  Intro The start\n  2  Second\n  3  Third\n  4  (no name) words of an unnamed "
              "chapt\n  5  Indexing\n  6  Index\n"
              "back into the end of the lines before th\n"},
-      {"b", "s.HLX: before the first chapter   1-6/10\nBefore the chapters.\nSee Intro.\n\n"
-            "Chapters:\n  1  Intro The start\n  2  Second\ntop of the file\n"},
+      {"b", kTop + "top of the file\n"},
       {"]]]] ", "s.HLX: Indexing                5/6 1-2/2\n"
                 "Indexing\nabout indexing\n\n\n\n\nread on into chapter 5: Indexing\n"},
       {"]]]]]] ", "s.HLX: Index                   6/6 1-2/2\n"
@@ -412,8 +382,7 @@ TEST_F(BrowserTest, ReadsOnAcrossTheEndOfAChapterAndBack) {
 // the list of chapters after them, each entry a link to its chapter.
 TEST_F(BrowserTest, TheFirstScreenListsTheChapters) {
   ExpectScreens(*bytes_, {
-      {"<Tab><Tab>", "s.HLX: before the first chapter   1-6/10\nBefore the chapters.\nSee Intro.\n\n"
-                     "Chapters:\n  1  Intro The start\n  2  Second\nEnter: Intro\n"},
+      {"<Tab><Tab>", kTop + "Enter: Intro\n"},
       {"<Tab><Tab><Tab><Enter>", "s.HLX: Second                 2/6 1-6/31\n"
                                  "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" +
                                  std::string(kReminder)},

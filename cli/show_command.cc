@@ -96,7 +96,8 @@ int ShowTop(Streams& io, const std::string& file, HelpFile& help, const LineForm
   std::string out;
   if (front > 0) form.Append(out, "", false);
   // In code page 437, as the lines are: --raw gives them as bytes too.
-  for (const MenuLine& line : ChapterMenu(headings)) form.Append(out, line.bytes, line.chapter == 0);
+  for (const MenuLine& line : ChapterMenu(headings))
+    form.Append(out, line.bytes, line.chapter == 0);
   io.Out(out);
   return exit;
 }

@@ -106,7 +106,8 @@ class MarkdownFormat : public SiteFormat {
     for (size_t k : named_) {
       out += between;
       out += "[";
-      if (info_.labels != nullptr && k <= info_.labels->size()) AppendLabel(out, (*info_.labels)[k - 1]);
+      if (info_.labels != nullptr && k <= info_.labels->size())
+        AppendLabel(out, (*info_.labels)[k - 1]);
       out += " (#" + Number(k) + ")](" + Href(k) + ")";
       between = ", ";
     }
