@@ -42,10 +42,10 @@ std::string CommonPrefix(const std::vector<Chapter>& chapters, const std::vector
 Browser::Browser(HelpFile& file, std::string label, HelpFile* keys, int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {
   docs_.push_back(std::make_unique<Document>(
-      Document{&file, std::move(label), LinkRule(file.chapters()), nullptr, nullptr}));
+      Document{&file, std::move(label), LinkRule(file.chapters()), nullptr, {}, {}}));
   if (keys != nullptr)
     docs_.push_back(std::make_unique<Document>(
-        Document{keys, "keys of qhelp view", LinkRule(keys->chapters()), nullptr, nullptr}));
+        Document{keys, "keys of qhelp view", LinkRule(keys->chapters()), nullptr, {}, {}}));
   place_.section = TopSection(file);
   if (int code = text_.Open(file, place_.section)) SayReadError(code);
   AddChapterList();
@@ -71,13 +71,23 @@ void Browser::SayNamesake(size_t section) {
   if (!note.empty()) Say(note);
 }
 
-const std::vector<ChapterHeading>& Browser::Headings() {
+const ChapterHeading& Browser::Heading(size_t chapter) {
   Document& d = doc();
-  if (!d.headings) {
-    d.headings = std::make_unique<std::vector<ChapterHeading>>();
-    if (int code = ReadHeadings(*d.file, d.headings.get())) SayReadError(code);
+  const size_t n = d.file->chapters().size();
+  if (d.headings.size() != n) {
+    d.headings.assign(n, ChapterHeading{});
+    d.headed.assign(n, false);
   }
-  return *d.headings;
+  if (!d.headed[chapter - 1]) {
+    d.headed[chapter - 1] = true;
+    if (int code = ReadHeading(*d.file, chapter, &d.headings[chapter - 1])) SayReadError(code);
+  }
+  return d.headings[chapter - 1];
+}
+
+const std::vector<ChapterHeading>& Browser::Headings() {
+  for (size_t k = 1; k <= doc().file->chapters().size(); ++k) Heading(k);
+  return doc().headings;
 }
 
 void Browser::AddChapterList() {
@@ -85,13 +95,27 @@ void Browser::AddChapterList() {
   const HelpFile& file = *doc().file;
   if (place_.section != 0 || file.chapters().empty() || TopSection(file) != 0) return;
   if (text_.own() > 0) menu_.push_back({"", 0, 0});
-  for (MenuLine& line : ChapterMenu(Headings())) menu_.push_back(std::move(line));
+  menu_.push_back({"Chapters:", 0, 0});
+  // The entries' lines are read as they come on screen: a file of many
+  // chapters opens at its top reading no more than it shows.
+  for (const Chapter& c : file.chapters()) menu_.push_back({"", c.number, 0});
   std::vector<Line> lines(menu_.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     lines[i].bytes = menu_[i].bytes;
     lines[i].number = text_.own() + i;
   }
   text_.SetTrailer(std::move(lines));
+}
+
+void Browser::ShowChapterList() {
+  const size_t own = text_.own();
+  const size_t rows = static_cast<size_t>(TextRows());
+  for (size_t i = std::max(place_.top, own); i < place_.top + rows && i < text_.count(); ++i) {
+    MenuLine& entry = menu_[i - own];
+    if (entry.chapter == 0 || !entry.bytes.empty()) continue;
+    entry = ChapterMenuLine(Heading(entry.chapter), doc().file->chapters().size());
+    text_.trailer(i - own).bytes = entry.bytes;
+  }
 }
 
 std::string Browser::Where(size_t section) {
@@ -124,6 +148,7 @@ void Browser::Settle() {
     }
   }
   place_.top = std::min(place_.top, MaxTop());
+  if (!menu_.empty()) ShowChapterList();
   if (focus_ && (focus_->line < place_.top || focus_->line >= place_.top + rows)) focus_.reset();
 }
 
@@ -386,7 +411,7 @@ void Browser::GoToTyped(const std::string& typed) {
                             std::to_string(headed.size()) + " chapter headings:";
       for (size_t i = 0; i < headed.size() && i < kHeadingsNamed; ++i)
         message += (i ? ", #" : " #") + std::to_string(headed[i]) + " " +
-                   HeadingText(Headings()[headed[i] - 1]);
+                   HeadingText(Heading(headed[i]));
       return Say(message + (headed.size() > kHeadingsNamed ? ", ..." : "") + "; type more", true);
     }
   }

@@ -59,8 +59,10 @@ class Browser {
     std::string label;
     LinkRule links;
     std::unique_ptr<ChapterList> list;  // built when the index first opens
-    // Read when first needed: by the index, the top's chapter list, go-to.
-    std::unique_ptr<std::vector<ChapterHeading>> headings;
+    // Read as they are needed (the top's chapter list reads those it
+    // shows), all at once for the index and go-to.
+    std::vector<ChapterHeading> headings;  // chapter k at k - 1
+    std::vector<bool> headed;              // which of them are read
   };
   // Where the user is: a line of a section of a document, and how far the
   // text is scrolled sideways.
@@ -113,6 +115,9 @@ class Browser {
   // chapter list after them, each entry a link, as an info reader's top
   // has its menu.
   void AddChapterList();
+  // Fills in the entries of the list that are on screen.
+  void ShowChapterList();
+  const ChapterHeading& Heading(size_t chapter);
   const std::vector<ChapterHeading>& Headings();
   // How the status line names a section: "chapter 3: Third".
   std::string Where(size_t section);
@@ -160,7 +165,9 @@ class Browser {
   int height_;
   Place place_;
   SectionText text_;
-  std::vector<MenuLine> menu_;  // the trailer of text_: the chapter list, or none
+  // The trailer of text_: the chapter list (each entry's bytes filled in
+  // once it comes on screen), or none.
+  std::vector<MenuLine> menu_;
   std::deque<Place> back_, forward_;
   Place before_keys_;  // where the key help was opened from
 

@@ -398,6 +398,37 @@ TEST_F(BrowserTest, TheFirstScreenListsTheChapters) {
   EXPECT_EQ(s.Styles(5), ".....CCCCCCCCCCCCCCC...................." );
 }
 
+// The list's entries are read as they come on screen: a file of many
+// chapters opens at its top with a few small reads.
+TEST(BrowserChapterListTest, ReadsTheEntriesItShows) {
+  std::string source = "one line before\r\nand another\r\n";
+  for (int k = 1; k <= 300; ++k)
+    source += "\fC" + std::to_string(k) + " title " + std::to_string(k) + "\r\ntext\r\n";
+  MemoryPlatform memory;
+  memory.SetFile("s.HLX", CompiledHelp(source));
+  FaultPlatform logged(memory);
+  OpenError error;
+  auto file = OpenHelpFileOn(logged, "s.HLX", &error);
+  ASSERT_NE(file, nullptr) << error.message;
+  const auto reads = [&logged] {
+    size_t n = 0;
+    for (const std::string& call : logged.log()) n += call.rfind("read ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  const size_t opened = reads();
+  Browser browser(*file, "s.HLX", nullptr, 40, 8);
+  EXPECT_EQ(browser.Render().Text(),
+            "s.HLX: before the first chapter  1-6/304\n"
+            "one line before\nand another\n\nChapters:\n    1  C1 title 1\n    2  C2 title 2\n"
+            "q quit  / search  i chapters  c go to  T\n");
+  EXPECT_LE(reads() - opened, 4u);  // the lines before the first chapter, two entries
+  std::vector<Event> events;
+  ASSERT_TRUE(ParseEvents("G", &events));
+  browser.Handle(events[0]);
+  EXPECT_EQ(browser.Render().RowText(6), "  300  C300 title 300");
+  EXPECT_LE(reads() - opened, 10u);
+}
+
 // Three chapters of one name: the name links nowhere in any of them, the
 // index shows their titles, go-to says which others there are, and a
 // title finds the chapter its name cannot.

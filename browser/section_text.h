@@ -29,6 +29,8 @@ class SectionText {
   // Lines that follow the section's own on screen but are no lines of the
   // file (the chapter list at the top of a file), until the next Open.
   void SetTrailer(std::vector<Line> lines) { trailer_ = std::move(lines); }
+  // Line k of the trailer, to fill in as it comes on screen.
+  Line& trailer(size_t k) { return trailer_[k]; }
   // The chapter's records lie outside the file.
   bool outside() const { return outside_; }
 

@@ -122,19 +122,22 @@ std::vector<size_t> ChaptersHeaded(const std::vector<ChapterHeading>& headings,
   return found;
 }
 
+MenuLine ChapterMenuLine(const ChapterHeading& heading, size_t chapters) {
+  const size_t digits = std::to_string(chapters).size();
+  const std::string number = std::to_string(heading.number);
+  MenuLine line;
+  line.bytes = std::string(2 + (digits > number.size() ? digits - number.size() : 0), ' ') +
+               number + "  ";
+  line.begin = line.bytes.size();
+  line.bytes += HeadingBytes(heading);
+  line.chapter = heading.number;
+  return line;
+}
+
 std::vector<MenuLine> ChapterMenu(const std::vector<ChapterHeading>& headings) {
   std::vector<MenuLine> menu;
   menu.push_back({"Chapters:", 0, 0});
-  const size_t digits = std::to_string(headings.size()).size();
-  for (const ChapterHeading& h : headings) {
-    std::string number = std::to_string(h.number);
-    MenuLine line;
-    line.bytes = std::string(2 + digits - number.size(), ' ') + number + "  ";
-    line.begin = line.bytes.size();
-    line.bytes += HeadingBytes(h);
-    line.chapter = h.number;
-    menu.push_back(std::move(line));
-  }
+  for (const ChapterHeading& h : headings) menu.push_back(ChapterMenuLine(h, headings.size()));
   return menu;
 }
 

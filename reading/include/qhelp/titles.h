@@ -77,6 +77,8 @@ struct MenuLine {
   size_t begin = 0;    // where its heading begins among bytes
 };
 std::vector<MenuLine> ChapterMenu(const std::vector<ChapterHeading>& headings);
+// The line of one chapter in the list of a file of `chapters` chapters.
+MenuLine ChapterMenuLine(const ChapterHeading& heading, size_t chapters);
 
 }  // namespace qh
 
