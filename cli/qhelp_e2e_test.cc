@@ -338,6 +338,38 @@ TEST_F(QhelpEndToEnd, TestDataIsSound) {
   EXPECT_GT(seen, 0);
 }
 
+// html -o - --single puts the page on standard output; its Markdown, read
+// by a CommonMark renderer (cmark), links each chapter it names by name,
+// title and number, and holds the text, chapter line without its form
+// feed, in a code block. A full standard output fails the run.
+TEST_F(QhelpEndToEnd, TheSinglePageOnStandardOutputAsCommonMarkReadsIt) {
+  Put("bash.txt", "\fSHELL GRAMMAR\r\nsee HISTORY\r\n\fHISTORY\r\nkept by the SHELL\r\n"
+                  "\fSHELL BUILTIN COMMANDS\r\nin the SHELL; see HISTORY\r\n");
+  ASSERT_EQ(Qbuild({"bash.txt"}).exit_code, 0);
+  const RunResult html = Qhelp({"html", "bash.HLX", "-o", "-", "--single"});
+  EXPECT_EQ(html.exit_code, 0) << html.err;
+  EXPECT_EQ(html.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_EQ(html.err, "");
+  const RunResult markdown = Qhelp({"html", "bash.HLX", "-o", "-", "--single", "--markdown"});
+  EXPECT_EQ(markdown.exit_code, 0) << markdown.err;
+  RunOptions fed;
+  fed.stdin_bytes = markdown.out;
+  const RunResult rendered = Run("/usr/bin/env", {"cmark"}, fed);
+  ASSERT_EQ(rendered.exit_code, 0) << "cmark (Debian's cmark) is needed: " << rendered.err;
+  for (const char* part :
+       {"<code class=\"language-text\">SHELL BUILTIN COMMANDS\nin the SHELL; see HISTORY\n",
+        "<p>Named in the text: <a href=\"#chapter-2\">HISTORY (#2)</a></p>",
+        "<p>Named in the text: <a href=\"#chapter-1\">SHELL GRAMMAR (#1)</a></p>",
+        "<h2>3 SHELL BUILTIN COMMANDS</h2>"})
+    EXPECT_NE(rendered.out.find(part), std::string::npos) << part << "\n" << rendered.out;
+  RunOptions full;
+  full.out = Stdout::kDevFull;
+  const RunResult failed = Qhelp({"html", "bash.HLX", "-o", "-", "--single"}, full);
+  EXPECT_EQ(failed.exit_code, 2);
+  EXPECT_NE(failed.err.find("qhelp: cannot write the results: "), std::string::npos) << failed.err;
+  EXPECT_FALSE(Exists("-"));
+}
+
 TEST_F(QhelpEndToEnd, UsageErrorsAndMessagesGoToStandardError) {
   RunResult none = Qhelp({});
   EXPECT_EQ(none.exit_code, 2);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian -dev packages that the build needs, where they are
 # missing: pkg-config, PCRE2 (the reading library's regular expressions)
-# and ncursesw (the terminal of qhelp view); and groff and mandoc, which
-# the test of the manual pages reads them with. Fails only when a package
-# is missing and cannot be installed, since the build or its tests cannot
-# go on without it.
+# and ncursesw (the terminal of qhelp view); groff and mandoc, which the
+# test of the manual pages reads them with, and cmark, the CommonMark
+# renderer that reads the Markdown export in the tests. Fails only when a
+# package is missing and cannot be installed, since the build or its tests
+# cannot go on without it.
 set -euo pipefail
 missing=()
 command -v pkg-config >/dev/null || missing+=(pkg-config)
@@ -16,6 +17,7 @@ if ! command -v pkg-config >/dev/null || ! pkg-config --exists ncursesw; then
 fi
 command -v groff >/dev/null || missing+=(groff-base)
 command -v mandoc >/dev/null || missing+=(mandoc)
+command -v cmark >/dev/null || missing+=(cmark)
 ((${#missing[@]})) || exit 0
 
 sudo=()
