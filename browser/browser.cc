@@ -66,6 +66,7 @@ bool Browser::GoTo(std::string_view typed, std::string* message) {
 }
 
 void Browser::SayNamesake(size_t section) {
+  if (!message_.empty()) return;  // what going there met comes first
   std::string note;
   if (int code = SharedNameNote(*doc().file, section, &note)) return SayReadError(code);
   if (!note.empty()) Say(note);
