@@ -15,6 +15,8 @@ namespace {
 // memory however long one goes on.
 constexpr size_t kHistory = 256;
 constexpr long kWheelLines = 3;
+// The chapters named where a typed start fits several headings.
+constexpr size_t kHeadingsNamed = 5;
 
 bool Typable(char32_t ch) { return ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0); }
 
@@ -40,23 +42,89 @@ std::string CommonPrefix(const std::vector<Chapter>& chapters, const std::vector
 
 Browser::Browser(HelpFile& file, std::string label, HelpFile* keys, int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {
-  docs_.push_back(std::make_unique<Document>(Document{&file, std::move(label),
-                                                      LinkRule(file.chapters()), nullptr}));
+  docs_.push_back(std::make_unique<Document>(
+      Document{&file, std::move(label), LinkRule(file.chapters()), nullptr, {}, {}}));
   if (keys != nullptr)
-    docs_.push_back(std::make_unique<Document>(Document{keys, "keys of qhelp view",
-                                                        LinkRule(keys->chapters()), nullptr}));
+    docs_.push_back(std::make_unique<Document>(
+        Document{keys, "keys of qhelp view", LinkRule(keys->chapters()), nullptr, {}, {}}));
   place_.section = TopSection(file);
   if (int code = text_.Open(file, place_.section)) SayReadError(code);
+  AddChapterList();
   Settle();
 }
 
 Browser::~Browser() = default;
 
 bool Browser::GoTo(std::string_view typed, std::string* message) {
-  size_t section;
-  if (!FindTypedChapter(docs_[0]->file->chapters(), typed, &section, message)) return false;
-  SetPlace({0, section, 0, 0});
+  const ChapterLookup found = LookUpChapter(docs_[0]->file->chapters(), typed);
+  if (found.result != ChapterLookup::Result::kFound) {
+    *message = LookupProblem(docs_[0]->file->chapters(), typed, found);
+    return false;
+  }
+  SetPlace({0, found.section, 0, 0});
+  if (found.how != ChapterLookup::How::kNumber) SayNamesake(found.section);
   return true;
+}
+
+void Browser::SayNamesake(size_t section) {
+  if (!message_.empty()) return;  // what going there met comes first
+  std::string note;
+  if (int code = SharedNameNote(*doc().file, section, &note)) return SayReadError(code);
+  if (!note.empty()) Say(note);
+}
+
+const ChapterHeading& Browser::Heading(size_t chapter) {
+  Document& d = doc();
+  const size_t n = d.file->chapters().size();
+  if (d.headings.size() != n) {
+    d.headings.assign(n, ChapterHeading{});
+    d.headed.assign(n, false);
+  }
+  if (!d.headed[chapter - 1]) {
+    d.headed[chapter - 1] = true;
+    if (int code = ReadHeading(*d.file, chapter, &d.headings[chapter - 1])) SayReadError(code);
+  }
+  return d.headings[chapter - 1];
+}
+
+const std::vector<ChapterHeading>& Browser::Headings() {
+  for (size_t k = 1; k <= doc().file->chapters().size(); ++k) Heading(k);
+  return doc().headings;
+}
+
+void Browser::AddChapterList() {
+  menu_.clear();
+  const HelpFile& file = *doc().file;
+  if (place_.section != 0 || file.chapters().empty() || TopSection(file) != 0) return;
+  if (text_.own() > 0) menu_.push_back({"", 0, 0});
+  menu_.push_back({"Chapters:", 0, 0});
+  // The entries' lines are read as they come on screen: a file of many
+  // chapters opens at its top reading no more than it shows.
+  for (const Chapter& c : file.chapters()) menu_.push_back({"", c.number, 0});
+  std::vector<Line> lines(menu_.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lines[i].bytes = menu_[i].bytes;
+    lines[i].number = text_.own() + i;
+  }
+  text_.SetTrailer(std::move(lines));
+}
+
+void Browser::ShowChapterList() {
+  const size_t own = text_.own();
+  const size_t rows = static_cast<size_t>(TextRows());
+  for (size_t i = std::max(place_.top, own); i < place_.top + rows && i < text_.count(); ++i) {
+    MenuLine& entry = menu_[i - own];
+    if (entry.chapter == 0 || !entry.bytes.empty()) continue;
+    entry = ChapterMenuLine(Heading(entry.chapter), doc().file->chapters().size());
+    text_.trailer(i - own).bytes = entry.bytes;
+  }
+}
+
+std::string Browser::Where(size_t section) {
+  if (section == 0) return "the lines before the first chapter";
+  ChapterHeading heading;
+  if (int code = ReadHeading(*doc().file, section, &heading)) SayReadError(code);
+  return "chapter " + std::to_string(section) + ": " + HeadingText(heading);
 }
 
 int Browser::TextRows() const {
@@ -82,6 +150,7 @@ void Browser::Settle() {
     }
   }
   place_.top = std::min(place_.top, MaxTop());
+  if (!menu_.empty()) ShowChapterList();
   if (focus_ && (focus_->line < place_.top || focus_->line >= place_.top + rows)) focus_.reset();
 }
 
@@ -92,6 +161,7 @@ void Browser::SetPlace(const Place& place) {
   focus_.reset();
   if (elsewhere) {
     if (int code = text_.Open(*doc().file, place.section)) SayReadError(code);
+    AddChapterList();
   }
   Settle();
   if (text_.outside()) Say("this chapter's lines lie outside the file", true);
@@ -129,7 +199,27 @@ void Browser::Scroll(long delta) {
     place_.top = std::min(place_.top + static_cast<size_t>(delta), MaxTop());
   }
   if (place_.top == before && delta != 0)
-    Say(delta > 0 ? "end of the chapter: ] goes to the next" : "top of the chapter");
+    Say(delta < 0                                             ? "top of the chapter"
+        : place_.section + 1 < doc().file->section_count() ? "end of the chapter: Space reads on"
+                                                             : "end of the file");
+}
+
+void Browser::Page(long direction) {
+  const long page = std::max(TextRows(), 1);
+  if (direction > 0 && place_.top < MaxTop()) return Scroll(page);
+  if (direction < 0 && place_.top > 0) return Scroll(-page);
+  // At the end of the section, or its top: on into the next, or back into
+  // the end of the one before, as an info reader's Space and Backspace go.
+  // Not a step of the history: paging on and back again is.
+  if (direction > 0) {
+    if (place_.section + 1 >= doc().file->section_count()) return Say("end of the file");
+    SetPlace({place_.doc, place_.section + 1, 0, 0});
+    if (message_.empty()) Say("read on into " + Where(place_.section));
+    return;
+  }
+  if (place_.section <= TopSection(*doc().file)) return Say("top of the file");
+  SetPlace({place_.doc, place_.section - 1, SIZE_MAX, 0});
+  if (message_.empty()) Say("back into the end of " + Where(place_.section));
 }
 
 void Browser::ScrollSideways(long delta) {
@@ -182,13 +272,21 @@ void Browser::SayReadError(int code) {
 
 // ---- links ----
 
+std::vector<Link> Browser::LinksOf(size_t number, const Line& line) const {
+  if (number < text_.own()) return doc().links.Find(line.bytes, place_.section);
+  // An entry of the chapter list links to its chapter.
+  std::vector<Link> links;
+  const MenuLine& entry = menu_[number - text_.own()];
+  if (entry.chapter != 0) links.push_back({entry.begin, entry.bytes.size(), entry.chapter});
+  return links;
+}
+
 std::vector<Browser::ScreenLink> Browser::LinksOnScreen() const {
   std::vector<ScreenLink> links;
   const size_t rows = static_cast<size_t>(TextRows());
   for (size_t i = place_.top; i < place_.top + rows && i < text_.count(); ++i)
     if (const Line* line = text_.At(i))
-      for (const Link& link : doc().links.Find(line->bytes, place_.section))
-        links.push_back({i, link});
+      for (const Link& link : LinksOf(i, *line)) links.push_back({i, link});
   return links;
 }
 
@@ -223,7 +321,7 @@ void Browser::Click(int x, int y) {
   const size_t column = place_.left + static_cast<size_t>(x);
   if (column >= columns.size()) return;
   const size_t at = columns[column].index;
-  for (const Link& link : doc().links.Find(line->bytes, place_.section))
+  for (const Link& link : LinksOf(number, *line))
     if (at >= link.begin && at < link.end) return Follow(link.chapter);
 }
 
@@ -299,11 +397,27 @@ void Browser::Complete() {
 }
 
 void Browser::GoToTyped(const std::string& typed) {
-  size_t section;
-  std::string message;
-  if (FindTypedChapter(doc().file->chapters(), typed, &section, &message))
-    return Jump({place_.doc, section, 0, 0});
-  Say(message, true);
+  const std::vector<Chapter>& chapters = doc().file->chapters();
+  const ChapterLookup found = LookUpChapter(chapters, typed);
+  if (found.result == ChapterLookup::Result::kFound) {
+    Jump({place_.doc, found.section, 0, 0});
+    if (found.how != ChapterLookup::How::kNumber) SayNamesake(found.section);
+    return;
+  }
+  // No name fits: a title may ("SHELL BUILTIN" for the second SHELL).
+  if (found.result == ChapterLookup::Result::kNotFound) {
+    const std::vector<size_t> headed = ChaptersHeaded(Headings(), typed);
+    if (headed.size() == 1) return Jump({place_.doc, headed[0], 0, 0});
+    if (headed.size() > 1) {
+      std::string message = "\"" + TerminalSafe(typed) + "\" begins " +
+                            std::to_string(headed.size()) + " chapter headings:";
+      for (size_t i = 0; i < headed.size() && i < kHeadingsNamed; ++i)
+        message += (i ? ", #" : " #") + std::to_string(headed[i]) + " " +
+                   HeadingText(Heading(headed[i]));
+      return Say(message + (headed.size() > kHeadingsNamed ? ", ..." : "") + "; type more", true);
+    }
+  }
+  Say(LookupProblem(chapters, typed, found), true);
 }
 
 void Browser::StartSearch(const std::string& typed, bool backward) {
@@ -336,8 +450,9 @@ void Browser::Search(Direction direction, bool fresh) {
   if (from_hit) from.line = last_hit_->line;
   SearchHit hit;
   bool found = false;
-  // A new search forward starts with the line at the top of the screen.
-  const Line* top = text_.At(place_.top);
+  // A new search forward starts with the line at the top of the screen
+  // (a line of the file, not of the chapter list that follows the top).
+  const Line* top = place_.top < text_.own() ? text_.At(place_.top) : nullptr;
   const bool on_top = fresh && direction == Direction::kForward && top &&
                       matcher_->Find(top->bytes, 0, &hit.begin, &hit.end);
   if (on_top) {
@@ -366,7 +481,7 @@ void Browser::Search(Direction direction, bool fresh) {
     place_.top = hit.place.line;
     Settle();
   }
-  last_hit_ = Hit{place_.doc, hit.place.section, hit.place.line};
+  last_hit_ = Hit{place_.doc, hit.place.section, hit.place.line, hit.begin};
   if (const Line* line = text_.At(hit.place.line)) {
     const size_t first = ColumnOf(line->bytes, hit.begin);
     const size_t last = ColumnOf(line->bytes, hit.end);
@@ -382,7 +497,7 @@ void Browser::OpenIndex() {
   Document& d = doc();
   if (!d.list) {
     d.list = std::make_unique<ChapterList>();
-    if (int code = d.list->Build(*d.file)) SayReadError(code);
+    d.list->Build(*d.file, Headings());
   }
   mode_ = Mode::kIndex;
   filter_.clear();
@@ -479,8 +594,8 @@ void Browser::HandleText(const Event& event) {
   switch (event.key) {
     case Key::kUp: return Scroll(-1);
     case Key::kDown: return Scroll(1);
-    case Key::kPageUp: return Scroll(-page);
-    case Key::kPageDown: return Scroll(page);
+    case Key::kPageUp: return Page(-1);
+    case Key::kPageDown: return Page(1);
     case Key::kHome: place_.top = 0; return;
     case Key::kEnd: place_.top = MaxTop(); return;
     case Key::kLeft: return ScrollSideways(-sideways);
@@ -508,8 +623,8 @@ void Browser::HandleText(const Event& event) {
     case U'Q': done_ = true; return;
     case U'j': case U'e': case Ctrl('n'): case Ctrl('e'): return Scroll(1);
     case U'k': case U'y': case Ctrl('p'): case Ctrl('y'): return Scroll(-1);
-    case U' ': case U'f': case Ctrl('f'): case Ctrl('v'): return Scroll(page);
-    case U'b': case Ctrl('b'): return Scroll(-page);
+    case U' ': case U'f': case Ctrl('f'): case Ctrl('v'): return Page(1);
+    case U'b': case Ctrl('b'): return Page(-1);
     case U'd': case Ctrl('d'): return Scroll(std::max(page / 2, 1L));
     case U'u': case Ctrl('u'): return Scroll(-std::max(page / 2, 1L));
     case U'g': case U'<': place_.top = 0; return;

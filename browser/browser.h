@@ -4,7 +4,8 @@
 // terminal.h is the layer that does.
 //
 // The screen: a title line (the file, the chapter, the lines shown), the
-// text, and a status line (messages, prompts, a reminder of the keys).
+// text (a chapter line drawn as a heading, without its form feed), and a
+// status line (messages, prompts, a reminder of the keys).
 // The keys follow less for moving and searching and info for chapters and
 // history; KeyHelpSource() in key_help.h is their full list.
 #ifndef QH_BROWSER_BROWSER_H_
@@ -25,6 +26,7 @@
 #include "qhelp/help_file.h"
 #include "qhelp/links.h"
 #include "qhelp/search.h"
+#include "qhelp/titles.h"
 
 namespace qh {
 
@@ -57,6 +59,10 @@ class Browser {
     std::string label;
     LinkRule links;
     std::unique_ptr<ChapterList> list;  // built when the index first opens
+    // Read as they are needed (the top's chapter list reads those it
+    // shows), all at once for the index and go-to.
+    std::vector<ChapterHeading> headings;  // chapter k at k - 1
+    std::vector<bool> headed;              // which of them are read
   };
   // Where the user is: a line of a section of a document, and how far the
   // text is scrolled sideways.
@@ -69,6 +75,7 @@ class Browser {
   };
   struct Hit {
     size_t doc, section, line;
+    size_t begin;  // the match, in characters of the line
   };
   struct Focus {
     size_t line, begin;  // the chosen link: its line and first character
@@ -94,6 +101,9 @@ class Browser {
   void Back();
   void Forward();
   void Scroll(long delta);
+  // A screen on (direction 1) or back (-1): at the end of a section on into
+  // the next one, at its top back into the end of the one before.
+  void Page(long direction);
   void ScrollSideways(long delta);
   void ToChapter(long delta);
   void ShowKeys();
@@ -101,8 +111,21 @@ class Browser {
   // Reads what the screen shows and keeps top within the section.
   void Settle();
   size_t MaxTop() const;
+  // The top of a file with lines before its first chapter shows the
+  // chapter list after them, each entry a link, as an info reader's top
+  // has its menu.
+  void AddChapterList();
+  // Fills in the entries of the list that are on screen.
+  void ShowChapterList();
+  const ChapterHeading& Heading(size_t chapter);
+  const std::vector<ChapterHeading>& Headings();
+  // How the status line names a section: "chapter 3: Third".
+  std::string Where(size_t section);
+  // The note that names the other chapters of a shared name, if any.
+  void SayNamesake(size_t section);
 
   // Links.
+  std::vector<Link> LinksOf(size_t number, const Line& line) const;
   std::vector<ScreenLink> LinksOnScreen() const;
   void ChooseLink(bool next);
   void Follow(size_t chapter);
@@ -142,6 +165,9 @@ class Browser {
   int height_;
   Place place_;
   SectionText text_;
+  // The trailer of text_: the chapter list (each entry's bytes filled in
+  // once it comes on screen), or none.
+  std::vector<MenuLine> menu_;
   std::deque<Place> back_, forward_;
   Place before_keys_;  // where the key help was opened from
 

@@ -127,17 +127,24 @@ void Browser::RenderText(CellGrid& grid) const {
 }
 
 void Browser::RenderLine(CellGrid& grid, int row, const Line& line, size_t number) const {
-  const Style base = line.sound() ? Style::kText : Style::kDamaged;
+  const Style base = !line.sound()              ? Style::kDamaged
+                     : IsChapterLine(line.bytes) ? Style::kHeading
+                                                 : Style::kText;
   std::vector<Style> styles(line.bytes.size(), base);
-  for (const Link& link : doc().links.Find(line.bytes, place_.section)) {
+  for (const Link& link : LinksOf(number, line)) {
     const bool chosen = focus_ && focus_->line == number && focus_->begin == link.begin;
     for (size_t i = link.begin; i < link.end && i < styles.size(); ++i)
       styles[i] = chosen ? Style::kLinkChosen : Style::kLink;
   }
-  if (highlight_ && matcher_) {
+  // The lines of the file are searched, not the chapter list after them.
+  if (highlight_ && matcher_ && number < text_.own()) {
+    const bool holds_hit = last_hit_ && last_hit_->doc == place_.doc &&
+                           last_hit_->section == place_.section && last_hit_->line == number;
     size_t from = 0, begin, end;
     while (from <= line.bytes.size() && matcher_->Find(line.bytes, from, &begin, &end)) {
-      for (size_t i = begin; i < end && i < styles.size(); ++i) styles[i] = Style::kMatch;
+      const Style style =
+          holds_hit && begin == last_hit_->begin ? Style::kMatchCurrent : Style::kMatch;
+      for (size_t i = begin; i < end && i < styles.size(); ++i) styles[i] = style;
       from = std::max(end, begin + 1);
     }
   }
@@ -154,6 +161,10 @@ void Browser::RenderIndex(CellGrid& grid) const {
   const std::vector<ListEntry>& entries = doc().list->entries();
   const size_t last = entries.empty() ? 0 : entries.back().section;
   const int digits = static_cast<int>(std::to_string(last).size());
+  // The titles stand in a column behind the widest name.
+  size_t widest = 0;
+  for (const ListEntry& entry : entries)
+    if (entry.named) widest = std::max(widest, entry.label.size());
   for (int row = 0; row < TextRows(); ++row) {
     const size_t at = list_top_ + static_cast<size_t>(row);
     if (at >= filtered_.size()) break;
@@ -167,8 +178,12 @@ void Browser::RenderIndex(CellGrid& grid) const {
     if (entry.label.empty()) {
       grid.PutText(x, y, "(no name)", chosen ? style : Style::kFaint);
     } else {
-      grid.PutText(x, y, DisplayText(entry.label), chosen || entry.named ? style : Style::kFaint);
+      x = grid.PutText(x, y, DisplayText(entry.label),
+                       chosen || entry.named ? style : Style::kFaint);
     }
+    if (!entry.title.empty())
+      grid.PutText(x + static_cast<int>(widest - entry.label.size()) + 2, y,
+                   DisplayText(entry.title), style);
     if (chosen) grid.StyleRow(y, Style::kSelected);
   }
   if (filtered_.empty() && TextRows() > 0)

@@ -63,6 +63,11 @@ struct Session {
 };
 
 const char kReminder[] = "q quit  / search  i chapters  c go to  T\n";
+// The first screen: the two lines before the first chapter and the list
+// of chapters after them.
+const std::string kTop =
+    "s.HLX: before the first chapter   1-6/10\n"
+    "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n  2  Second\n";
 
 class BrowserTest : public ::testing::Test {
  protected:
@@ -87,11 +92,9 @@ void ExpectScreens(const std::string& bytes, const std::vector<ScreenCase>& case
 
 TEST_F(BrowserTest, OpensAtTheTopAndPages) {
   ExpectScreens(*bytes_, {
-      {"", "s.HLX: before the first chapter    1-2/2\n"
-           "Before the chapters.\n"
-           "See Intro.\n\n\n\n\n" + std::string(kReminder)},
+      {"", kTop + std::string(kReminder)},
       {"]", "s.HLX: Intro                   1/6 1-3/3\n"
-            "♀Intro The start\n"
+            "Intro The start\n"
             "Go to Second or Third.\n"
             "Or (Index), or nothing.\n\n\n\n" + std::string(kReminder)},
       {"]]<PgDn>", "s.HLX: Second                2/6 7-12/31\n"
@@ -100,16 +103,16 @@ TEST_F(BrowserTest, OpensAtTheTopAndPages) {
                    "line 8\nline 9\nline 10\nline 11\nline 12\nline 13\n" + std::string(kReminder)},
       {"]]G", "s.HLX: Second               2/6 26-31/31\n"
               "line 25\nline 26\nline 27\nline 28\nline 29\nline 30\n" + std::string(kReminder)},
-      {"]]G<PgDn>", "s.HLX: Second               2/6 26-31/31\n"
+      {"]]G<Down>", "s.HLX: Second               2/6 26-31/31\n"
                     "line 25\nline 26\nline 27\nline 28\nline 29\nline 30\n"
-                    "end of the chapter: ] goes to the next\n"},
+                    "end of the chapter: Space reads on\n"},
       {"]]Gg", "s.HLX: Second                 2/6 1-6/31\n"
-               "♀Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
+               "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
       {"]]<End><Home>d", "s.HLX: Second                 2/6 4-9/31\n"
                          "line 3\nline 4\nline 5\nline 6\nline 7\nline 8\n" + std::string(kReminder)},
       // Tabs fill to the next multiple of eight; a long line scrolls sideways.
       {"]]]", "s.HLX: Third                   3/6 1-5/5\n"
-              "♀Third\n"
+              "Third\n"
               "a       tab\n"
               "0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
               "╔══╗\n"
@@ -121,66 +124,55 @@ TEST_F(BrowserTest, OpensAtTheTopAndPages) {
       {"]]]<Right><Right><Right>", "s.HLX: Third               3/6 1-5/5 >61\n"
                                    "\n\nYZ!\n\n\n\n" + std::string(kReminder)},
       {"]]]<Right><Left>", "s.HLX: Third                   3/6 1-5/5\n"
-                           "♀Third\n"
+                           "Third\n"
                            "a       tab\n"
                            "0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
                            "╔══╗\n"
                            "╚══╝\n\n" + std::string(kReminder)},
-      {"[", "s.HLX: before the first chapter    1-2/2\n"
-            "Before the chapters.\nSee Intro.\n\n\n\n\n"
-            "this is the first chapter\n"},
+      {"[", kTop + "this is the first chapter\n"},
       {"]]]]", "s.HLX     chapter 4 of 6, lines 1-3 of 3\n"
-               "♀\n\n  words of an unnamed chapter\n\n\n\n" + std::string(kReminder)},
+               "\n\n  words of an unnamed chapter\n\n\n\n" + std::string(kReminder)},
       {"]]]]]]]", "s.HLX: Index                   6/6 1-2/2\n"
-                  "♀Index\nevery chapter: Intro Second Third\n\n\n\n\n"
+                  "Index\nevery chapter: Intro Second Third\n\n\n\n\n"
                   "this is the last chapter\n"},
-      {"]]]]]]t", "s.HLX: before the first chapter    1-2/2\n"
-                  "Before the chapters.\nSee Intro.\n\n\n\n\n" + std::string(kReminder)},
-      {"x", "s.HLX: before the first chapter    1-2/2\n"
-            "Before the chapters.\nSee Intro.\n\n\n\n\n"
-            "no such key: h shows the keys\n"},
+      {"]]]]]]t", kTop + std::string(kReminder)},
+      {"x", kTop + "no such key: h shows the keys\n"},
   });
 }
 
 TEST_F(BrowserTest, LinksAreChosenFollowedAndComeBack) {
   ExpectScreens(*bytes_, {
       {"]<Tab>", "s.HLX: Intro                   1/6 1-3/3\n"
-                 "♀Intro The start\n"
+                 "Intro The start\n"
                  "Go to Second or Third.\n"
                  "Or (Index), or nothing.\n\n\n\n"
                  "Enter: Second\n"},
       {"]<S-Tab>", "s.HLX: Intro                   1/6 1-3/3\n"
-                   "♀Intro The start\n"
+                   "Intro The start\n"
                    "Go to Second or Third.\n"
                    "Or (Index), or nothing.\n\n\n\n"
                    "Enter: Index\n"},
       {"]<Tab><Tab><Tab><Tab>", "s.HLX: Intro                   1/6 1-3/3\n"
-                                "♀Intro The start\n"
+                                "Intro The start\n"
                                 "Go to Second or Third.\n"
                                 "Or (Index), or nothing.\n\n\n\n"
                                 "Enter: Second\n"},
       {"]<Tab><Tab><Enter>", "s.HLX: Third                   3/6 1-5/5\n"
-                             "♀Third\n"
+                             "Third\n"
                              "a       tab\n"
                              "0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
                              "╔══╗\n"
                              "╚══╝\n\n" + std::string(kReminder)},
       {"]<Click 6,2>", "s.HLX: Second                 2/6 1-6/31\n"
-                       "♀Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
+                       "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
       // A click beside a link, and Enter with no link chosen, move nothing.
       {"]<Click 3,2>", "s.HLX: Intro                   1/6 1-3/3\n"
-                       "♀Intro The start\n"
+                       "Intro The start\n"
                        "Go to Second or Third.\n"
                        "Or (Index), or nothing.\n\n\n\n" + std::string(kReminder)},
-      {"<Tab>", "s.HLX: before the first chapter    1-2/2\n"
-                "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                "Enter: Intro\n"},
-      {"<BS>", "s.HLX: before the first chapter    1-2/2\n"
-               "Before the chapters.\nSee Intro.\n\n\n\n\n"
-               "no earlier place: this is where you bega\n"},
-      {"r", "s.HLX: before the first chapter    1-2/2\n"
-            "Before the chapters.\nSee Intro.\n\n\n\n\n"
-            "no later place: Backspace or l goes back\n"},
+      {"<Tab>", kTop + "Enter: Intro\n"},
+      {"<BS>", kTop + "no earlier place: this is where you bega\n"},
+      {"r", kTop + "no later place: Backspace or l goes back\n"},
   });
 }
 
@@ -207,14 +199,14 @@ TEST_F(BrowserTest, IndexFiltersAndGoes) {
   ExpectScreens(*bytes_, {
       {"i", "s.HLX: chapters                   7 of 7\n"
             "0  (before the first chapter)\n"
-            "1  Intro\n"
+            "1  Intro     The start\n"
             "2  Second\n"
             "3  Third\n"
             "4  words of an unnamed chapter\n"
             "5  Indexing\n"
             "Filter:\n"},
       {"]]]]]]i<Down>", "s.HLX: chapters                   7 of 7\n"
-                        "1  Intro\n2  Second\n3  Third\n"
+                        "1  Intro     The start\n2  Second\n3  Third\n"
                         "4  words of an unnamed chapter\n"
                         "5  Indexing\n6  Index\n"
                         "Filter:\n"},
@@ -222,60 +214,49 @@ TEST_F(BrowserTest, IndexFiltersAndGoes) {
                "5  Indexing\n6  Index\n\n\n\n\n"
                "Filter: ind\n"},
       {"iunnamed<Enter>", "s.HLX     chapter 4 of 6, lines 1-3 of 3\n"
-                          "♀\n\n  words of an unnamed chapter\n\n\n\n" + std::string(kReminder)},
+                          "\n\n  words of an unnamed chapter\n\n\n\n" + std::string(kReminder)},
       {"iInd<Down><Enter>", "s.HLX: Index                   6/6 1-2/2\n"
-                            "♀Index\nevery chapter: Intro Second Third\n\n\n\n\n" +
+                            "Index\nevery chapter: Intro Second Third\n\n\n\n\n" +
                             std::string(kReminder)},
       {"iIND", "s.HLX: chapters                   0 of 7\n"
                "no chapter fits \"IND\"\n\n\n\n\n\n"
                "Filter: IND\n"},
       {"iINDX<BS><BS><BS>nt<Enter>", "s.HLX: Intro                   1/6 1-3/3\n"
-                                    "♀Intro The start\n"
+                                    "Intro The start\n"
                                     "Go to Second or Third.\n"
                                     "Or (Index), or nothing.\n\n\n\n" + std::string(kReminder)},
-      {"ix<Esc>", "s.HLX: before the first chapter    1-2/2\n"
-                  "Before the chapters.\nSee Intro.\n\n\n\n\n" + std::string(kReminder)},
+      {"ix<Esc>", kTop + std::string(kReminder)},
       {"i<Click 3,3>", "s.HLX: Second                 2/6 1-6/31\n"
-                       "♀Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
+                       "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
   });
 }
 
 TEST_F(BrowserTest, GoToLooksUpAndCompletes) {
   ExpectScreens(*bytes_, {
       {"cSec<Enter>", "s.HLX: Second                 2/6 1-6/31\n"
-                      "♀Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
+                      "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
       {"c#3<Enter>", "s.HLX: Third                   3/6 1-5/5\n"
-                     "♀Third\n"
+                     "Third\n"
                      "a       tab\n"
                      "0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
                      "╔══╗\n"
                      "╚══╝\n\n" + std::string(kReminder)},
       {"cthird<Enter>", "s.HLX: Third                   3/6 1-5/5\n"
-                        "♀Third\n"
+                        "Third\n"
                         "a       tab\n"
                         "0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
                         "╔══╗\n"
                         "╚══╝\n\n" + std::string(kReminder)},
-      {"cse<Tab>", "s.HLX: before the first chapter    1-2/2\n"
-                   "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                   "Go to chapter: Second\n"},
-      {"cInd<Tab>", "s.HLX: before the first chapter    1-2/2\n"
-                    "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                    "Go to chapter: Index\n"},
+      {"cse<Tab>", kTop + "Go to chapter: Second\n"},
+      {"cInd<Tab>", kTop + "Go to chapter: Index\n"},
       // Tab completes as far as the names agree, and shows them.
-      {"cI<Tab>", "s.HLX: before the first chapter    1-2/2\n"
-                  "Before the chapters.\nSee Intro.\n\n\n\n"
+      {"cI<Tab>", "s.HLX: before the first chapter   1-6/10\n"
+                  "Before the chapters.\nSee Intro.\n\nChapters:\n  1  Intro The start\n"
                   "\"In\" begins 3 chapter names: Intro (#1),\n"
                   "Go to chapter: In\n"},
-      {"cI<Enter>", "s.HLX: before the first chapter    1-2/2\n"
-                    "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                    "\"I\" begins 3 chapter names: Intro (#1),\n"},
-      {"cSecnod<Enter>", "s.HLX: before the first chapter    1-2/2\n"
-                         "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                         "no chapter \"Secnod\"; did you mean Second\n"},
-      {"cxyz<BS><BS><BS><BS>", "s.HLX: before the first chapter    1-2/2\n"
-                               "Before the chapters.\nSee Intro.\n\n\n\n\n" +
-                               std::string(kReminder)},
+      {"cI<Enter>", kTop + "\"I\" begins 3 chapter names: Intro (#1),\n"},
+      {"cSecnod<Enter>", kTop + "no chapter \"Secnod\"; did you mean Second\n"},
+      {"cxyz<BS><BS><BS><BS>", kTop + std::string(kReminder)},
   });
 }
 
@@ -296,36 +277,26 @@ TEST_F(BrowserTest, SearchGoesThroughTheFile) {
                            "no other match\n"},
       // Backward from chapter 3 into chapter 1, and round the end.
       {"]]]?Or (<Enter>", "s.HLX: Intro                   1/6 1-3/3\n"
-                          "♀Intro The start\n"
+                          "Intro The start\n"
                           "Go to Second or Third.\n"
                           "Or (Index), or nothing.\n\n\n\n" + std::string(kReminder)},
       {"?every<Enter>", "s.HLX: Index                   6/6 1-2/2\n"
-                        "♀Index\nevery chapter: Intro Second Third\n\n\n\n\n"
+                        "Index\nevery chapter: Intro Second Third\n\n\n\n\n"
                         "search went on from the end of the file\n"},
-      {"]]]]]]/chapters<Enter>", "s.HLX: before the first chapter    1-2/2\n"
-                                 "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                                 "search went on from the top of the file\n"},
+      {"]]]]]]/chapters<Enter>", kTop + "search went on from the top of the file\n"},
       // Smart case: a capital makes it count.
-      {"/before<Enter>", "s.HLX: before the first chapter    1-2/2\n"
-                         "Before the chapters.\nSee Intro.\n\n\n\n\n" + std::string(kReminder)},
-      {"/BEFORE<Enter>", "s.HLX: before the first chapter    1-2/2\n"
-                         "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                         "not found: BEFORE\n"},
+      {"/before<Enter>", kTop + std::string(kReminder)},
+      {"/BEFORE<Enter>", kTop + "not found: BEFORE\n"},
       {"/<C-r>line [0-9]+2<Enter>", "s.HLX: Second               2/6 13-18/31\n"
                                      "line 12\nline 13\nline 14\nline 15\nline 16\nline 17\n" +
                                      std::string(kReminder)},
-      {"/<C-r>(<Enter>", "s.HLX: before the first chapter    1-2/2\n"
-                         "Before the chapters.\nSee Intro.\n\n\n\n\n"
-                         "bad pattern: missing closing parenthesis\n"},
-      {"n", "s.HLX: before the first chapter    1-2/2\n"
-            "Before the chapters.\nSee Intro.\n\n\n\n\n"
-            "no earlier search: / searches\n"},
+      {"/<C-r>(<Enter>", kTop + "bad pattern: missing closing parenthesis\n"},
+      {"n", kTop + "no earlier search: / searches\n"},
       // Enter on an empty prompt repeats the last search.
       {"/line 1<Enter>/<Enter>", "s.HLX: Second               2/6 11-16/31\n"
                                  "line 10\nline 11\nline 12\nline 13\nline 14\nline 15\n" +
                                  std::string(kReminder)},
-      {"/typed<Esc>", "s.HLX: before the first chapter    1-2/2\n"
-                      "Before the chapters.\nSee Intro.\n\n\n\n\n" + std::string(kReminder)},
+      {"/typed<Esc>", kTop + std::string(kReminder)},
   });
 }
 
@@ -338,13 +309,24 @@ TEST_F(BrowserTest, StylesMarkLinksMatchesAndPrompts) {
   EXPECT_EQ(s.Styles(7), std::string(40, 'S'));
   s.Type("<Tab><Tab>");
   EXPECT_EQ(s.Styles(2), "......LLLLLL....CCCCC..................." );
+  // The chapter line is a heading.
+  EXPECT_EQ(s.Styles(1), std::string(15, 'H') + std::string(25, '.'));
   s.Type("/o<Enter>");
-  // Every "o" on screen, case ignored; a match inside a link shows as one.
-  EXPECT_EQ(s.Styles(1), ".....M.................................." );
+  // Every "o" on screen, case ignored; a match inside a link shows as one;
+  // the one the search went to unlike the others.
+  EXPECT_EQ(s.Styles(1), "HHHHNHHHHHHHHHH........................." );
   EXPECT_EQ(s.Styles(2), ".M..M.LLLMLL.M..CCCCC..................." );
   EXPECT_EQ(s.Styles(3), "M...LLLLL...M...M......................." );
+  // n goes to the next line that holds one, on the same screen: the mark
+  // moves with it.
+  s.Type("n");
+  EXPECT_EQ(s.Styles(1), "HHHHMHHHHHHHHHH........................." );
+  EXPECT_EQ(s.Styles(2), ".N..M.LLLMLL.M..CCCCC..................." );
+  s.Type("n");
+  EXPECT_EQ(s.Styles(2), ".M..M.LLLMLL.M..CCCCC..................." );
+  EXPECT_EQ(s.Styles(3), "N...LLLLL...M...M......................." );
   s.Type("<Esc>");
-  EXPECT_EQ(s.Styles(1), std::string(40, '.'));
+  EXPECT_EQ(s.Styles(1), std::string(15, 'H') + std::string(25, '.'));
   int x, y;
   EXPECT_FALSE(s.browser->Cursor(&x, &y));
   s.Type("/ab");
@@ -356,13 +338,152 @@ TEST_F(BrowserTest, StylesMarkLinksMatchesAndPrompts) {
   EXPECT_EQ(s.Styles(1), "...FFFFFFFFFFFFFFFFFFFFFFFFFF..........." );
 }
 
+// Space (PageDown, f) at the end of a chapter reads on into the next, and
+// b (PageUp) at its top back into the end of the one before, as an info
+// reader's Space and Backspace; ] and [ stay as they were.
+TEST_F(BrowserTest, ReadsOnAcrossTheEndOfAChapterAndBack) {
+  const std::string second_end = "s.HLX: Second               2/6 26-31/31\n"
+                                 "line 25\nline 26\nline 27\nline 28\nline 29\nline 30\n";
+  const std::string third = "s.HLX: Third                   3/6 1-5/5\n"
+                            "Third\na       tab\n0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
+                            "╔══╗\n╚══╝\n\n";
+  ExpectScreens(*bytes_, {
+      {"]]G ", third + "read on into chapter 3: Third\n"},
+      {"]]G<PgDn>", third + "read on into chapter 3: Third\n"},
+      {"]]Gf", third + "read on into chapter 3: Third\n"},
+      // Paging to the end stops there first: the next Space reads on.
+      {"]]     ", second_end + std::string(kReminder)},
+      {"]]      ", third + "read on into chapter 3: Third\n"},
+      {"]]]b", second_end + "back into the end of chapter 2: Second\n"},
+      {"]]]<PgUp>", second_end + "back into the end of chapter 2: Second\n"},
+      // No step of the history: Backspace goes back to where ] came from.
+      {"]]]b<BS>", "s.HLX: Second                 2/6 1-6/31\n"
+                   "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
+      // From the top through the first chapter, and back to the chapter list.
+      {" ", "s.HLX: before the first chapter  5-10/10\n"
+            "  1  Intro The start\n  2  Second\n  3  Third\n  4  (no name) words of an unnamed "
+            "chapt\n  5  Indexing\n  6  Index\n" + std::string(kReminder)},
+      {"  ", "s.HLX: Intro                   1/6 1-3/3\n"
+             "Intro The start\nGo to Second or Third.\nOr (Index), or nothing.\n\n\n\n"
+             "read on into chapter 1: Intro The start\n"},
+      {"]b", "s.HLX: before the first chapter  5-10/10\n"
+             "  1  Intro The start\n  2  Second\n  3  Third\n  4  (no name) words of an unnamed "
+             "chapt\n  5  Indexing\n  6  Index\n"
+             "back into the end of the lines before th\n"},
+      {"b", kTop + "top of the file\n"},
+      {"]]]] ", "s.HLX: Indexing                5/6 1-2/2\n"
+                "Indexing\nabout indexing\n\n\n\n\nread on into chapter 5: Indexing\n"},
+      {"]]]]]] ", "s.HLX: Index                   6/6 1-2/2\n"
+                  "Index\nevery chapter: Intro Second Third\n\n\n\n\nend of the file\n"},
+  });
+}
+
+// A file whose lines before the first chapter are two opens on them and
+// the list of chapters after them, each entry a link to its chapter.
+TEST_F(BrowserTest, TheFirstScreenListsTheChapters) {
+  ExpectScreens(*bytes_, {
+      {"<Tab><Tab>", kTop + "Enter: Intro\n"},
+      {"<Tab><Tab><Tab><Enter>", "s.HLX: Second                 2/6 1-6/31\n"
+                                 "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" +
+                                 std::string(kReminder)},
+      {"<Click 8,6>", "s.HLX: Second                 2/6 1-6/31\n"
+                      "Second\nline 1\nline 2\nline 3\nline 4\nline 5\n" + std::string(kReminder)},
+      // A search goes through the file, not through the list.
+      {"G/Indexing<Enter>", "s.HLX: Indexing                5/6 1-2/2\n"
+                            "Indexing\nabout indexing\n\n\n\n\n" + std::string(kReminder)},
+  });
+  Session s(*bytes_);
+  EXPECT_EQ(s.Styles(5), ".....LLLLLLLLLLLLLLL...................." );
+  s.Type("<Tab><Tab>");
+  EXPECT_EQ(s.Styles(5), ".....CCCCCCCCCCCCCCC...................." );
+}
+
+// The list's entries are read as they come on screen: a file of many
+// chapters opens at its top with a few small reads.
+TEST(BrowserChapterListTest, ReadsTheEntriesItShows) {
+  std::string source = "one line before\r\nand another\r\n";
+  for (int k = 1; k <= 300; ++k)
+    source += "\fC" + std::to_string(k) + " title " + std::to_string(k) + "\r\ntext\r\n";
+  MemoryPlatform memory;
+  memory.SetFile("s.HLX", CompiledHelp(source));
+  FaultPlatform logged(memory);
+  OpenError error;
+  auto file = OpenHelpFileOn(logged, "s.HLX", &error);
+  ASSERT_NE(file, nullptr) << error.message;
+  const auto reads = [&logged] {
+    size_t n = 0;
+    for (const std::string& call : logged.log()) n += call.rfind("read ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  const size_t opened = reads();
+  Browser browser(*file, "s.HLX", nullptr, 40, 8);
+  EXPECT_EQ(browser.Render().Text(),
+            "s.HLX: before the first chapter  1-6/304\n"
+            "one line before\nand another\n\nChapters:\n    1  C1 title 1\n    2  C2 title 2\n"
+            "q quit  / search  i chapters  c go to  T\n");
+  EXPECT_LE(reads() - opened, 4u);  // the lines before the first chapter, two entries
+  std::vector<Event> events;
+  ASSERT_TRUE(ParseEvents("G", &events));
+  browser.Handle(events[0]);
+  EXPECT_EQ(browser.Render().RowText(6), "  300  C300 title 300");
+  EXPECT_LE(reads() - opened, 10u);
+}
+
+// Three chapters of one name: the name links nowhere in any of them, the
+// index shows their titles, go-to says which others there are, and a
+// title finds the chapter its name cannot.
+TEST(BrowserSharedNamesTest, LinksIndexAndGoTo) {
+  const std::string bytes = CompiledHelp(
+      "\fSHELL GRAMMAR\r\nsee HISTORY\r\n"
+      "\fHISTORY\r\nkept by the SHELL\r\n"
+      "\fSHELL BUILTIN COMMANDS\r\nin the SHELL; see HISTORY\r\n"
+      "\fSHELL VARIABLES\r\nset by the SHELL\r\n");
+  Session s(bytes, 60, 8);
+  const std::string note =
+      "3 chapters are named SHELL: #1 SHELL GRAMMAR, #3 SHELL BUILT\n";
+  EXPECT_EQ(s.Type("<Tab>").Text().substr(s.Text().rfind('\n', s.Text().size() - 2) + 1),
+            "Enter: HISTORY\n");  // in chapter 1 its own name SHELL is no link
+  s.Type("<Tab><Enter><Tab>");
+  EXPECT_EQ(s.Text().substr(s.Text().rfind('\n', s.Text().size() - 2) + 1), "Enter: SHELL\n");
+  const std::string reminder = "q quit  / search  i chapters  c go to  Tab links  h keys\n";
+  // No name is that long: the title finds it.
+  s.Type("cSHELL BUILTIN COMMANDS<Enter>");
+  EXPECT_EQ(s.Text(), "s.HLX: SHELL                  chapter 3 of 4, lines 1-2 of 2\n"
+                      "SHELL BUILTIN COMMANDS\nin the SHELL; see HISTORY\n\n\n\n\n" + reminder);
+  EXPECT_EQ(s.Styles(2), std::string(18, '.') + "LLLLLLL" + std::string(35, '.'));
+  s.Type("cshell<Enter>");
+  EXPECT_EQ(s.Text(), "s.HLX: SHELL                  chapter 1 of 4, lines 1-2 of 2\n"
+                      "SHELL GRAMMAR\nsee HISTORY\n\n\n\n\n" + note);
+  s.Type("c#4<Enter>");  // by number: no note
+  EXPECT_EQ(s.Text().substr(s.Text().rfind('\n', s.Text().size() - 2) + 1), reminder);
+  s.Type("cshell v<Enter>");
+  EXPECT_EQ(s.Text().substr(0, 62), "s.HLX: SHELL                  chapter 4 of 4, lines 1-2 of 2\n"
+                                    "S");
+  s.Type("cSHELL X<Enter>");
+  EXPECT_EQ(s.Text().substr(s.Text().rfind('\n', s.Text().size() - 2) + 1),
+            "no chapter \"SHELL X\"; did you mean SHELL (#1)?\n");
+  s.Type("cSHELL <Enter>");
+  EXPECT_EQ(s.Text().substr(s.Text().rfind('\n', s.Text().size() - 2) + 1),
+            "\"SHELL \" begins 3 chapter headings: #1 SHELL GRAMMAR, #3 SHE\n");
+  s.Type("i");
+  EXPECT_EQ(s.Text(), "s.HLX: chapters                                       4 of 4\n"
+                      "1  SHELL    GRAMMAR\n2  HISTORY\n3  SHELL    BUILTIN COMMANDS\n"
+                      "4  SHELL    VARIABLES\n\n\nFilter:\n");
+  s.Type("built");  // the filter holds the titles too
+  EXPECT_EQ(s.Text(), "s.HLX: chapters                                       1 of 4\n"
+                      "3  SHELL    BUILTIN COMMANDS\n\n\n\n\n\nFilter: built\n");
+  s.Type("<Enter>");
+  EXPECT_EQ(s.Text().substr(0, 62), "s.HLX: SHELL                  chapter 3 of 4, lines 1-2 of 2\n"
+                                    "S");
+}
+
 TEST_F(BrowserTest, KeyHelpIsAFileOfItsOwn) {
   Session s(*bytes_);
   s.Type("]]<PgDn>");
   const std::string before = s.Text();
   s.Type("h");
   EXPECT_EQ(s.Text(), "keys of qhelp view: Keys       1/1 1-2/2\n"
-                      "♀Keys\nq quits\n\n\n\n\n" + std::string(kReminder));
+                      "Keys\nq quits\n\n\n\n\n" + std::string(kReminder));
   s.Type("<F1>");
   EXPECT_EQ(s.Text().substr(s.Text().rfind('\n', s.Text().size() - 2) + 1),
             "this is the key help: q returns to the f\n");
@@ -378,7 +499,7 @@ TEST_F(BrowserTest, KeyHelpIsAFileOfItsOwn) {
 TEST_F(BrowserTest, ResizesToAnySize) {
   ExpectScreens(*bytes_, {
       {"]<Size 20x4>", "s.HLX: Intro   1-2/3\n"
-                       "♀Intro The start\n"
+                       "Intro The start\n"
                        "Go to Second or Thir\n"
                        "q quit  / search  i\n"},
       {"<Size 12x2>i", "0  (before t\nFilter:\n"},
@@ -410,7 +531,7 @@ TEST_F(BrowserTest, WheelScrolls) {
        "s.HLX: Second                 2/6 4-9/31\n"
        "line 3\nline 4\nline 5\nline 6\nline 7\nline 8\n" + std::string(kReminder)},
       {"i<WheelDown 0,0>", "s.HLX: chapters                   7 of 7\n"
-                           "0  (before the first chapter)\n1  Intro\n2  Second\n3  Third\n"
+                           "0  (before the first chapter)\n1  Intro     The start\n2  Second\n3  Third\n"
                            "4  words of an unnamed chapter\n5  Indexing\n"
                            "Filter:\n"},
   });
@@ -427,7 +548,7 @@ TEST(BrowserDamageTest, DamagedLinesAreMarkedWithTheirProblem) {
   Session s(bytes, 60, 8);
   // The damaged line is empty, as qunbuild writes it.
   EXPECT_EQ(s.Text(), "s.HLX: One                    chapter 1 of 2, lines 1-4 of 4\n"
-                      "♀One\nfine\n\nfine again\n\n\n"
+                      "One\nfine\n\nfine again\n\n\n"
                       "line 3 is damaged: table number 15 (the packer writes 0 to 1\n");
   EXPECT_EQ(s.Styles(3), std::string(60, 'D'));
   EXPECT_EQ(s.Styles(2), std::string(60, '.'));
@@ -441,7 +562,7 @@ TEST(BrowserDamageTest, DamagedLinesAreMarkedWithTheirProblem) {
   Session cut(whole.substr(0, last + 2));
   cut.Type("]");
   EXPECT_EQ(cut.Text(), "s.HLX: Two                     2/2 1-3/3\n"
-                        "♀Two\nlast\n\n\n\n\n"
+                        "Two\nlast\n\n\n\n\n"
                         "line 3 is damaged: the file ends inside\n");
   EXPECT_EQ(cut.Styles(3), std::string(40, 'D'));
 }

@@ -52,7 +52,7 @@ std::string CellGrid::Text() const {
 }
 
 std::string CellGrid::RowStyles(int y) const {
-  static constexpr char kLetters[] = ".TSALCMDEF";
+  static constexpr char kLetters[] = ".TSALCMNHDEF";
   std::string out;
   if (y < 0 || y >= height_) return out;
   for (int x = 0; x < width_; ++x) out += kLetters[static_cast<int>(at(x, y).style)];

@@ -19,6 +19,8 @@ enum class Style : uint8_t {
   kLink,        // a word that names a chapter
   kLinkChosen,  // the link that Enter follows
   kMatch,       // a match of the search
+  kMatchCurrent,  // the match that the search went to last
+  kHeading,     // a chapter line
   kDamaged,     // a damaged line
   kSelected,    // the chosen row of the chapter list
   kFaint,       // a stand-in for a missing name
@@ -54,7 +56,8 @@ class CellGrid {
   std::string Text() const;
   // Row y with one letter per cell for its style: '.' text, 'T' title,
   // 'S' status, 'A' alert, 'L' link, 'C' chosen link, 'M' match,
-  // 'D' damaged, 'E' selected row, 'F' faint.
+  // 'N' the current match, 'H' heading, 'D' damaged, 'E' selected row,
+  // 'F' faint.
   std::string RowStyles(int y) const;
 
  private:

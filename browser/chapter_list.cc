@@ -3,7 +3,6 @@
 #include <string>
 
 #include "qhelp/display.h"
-#include "qhelp/excerpt.h"
 #include "qhelp/lookup.h"
 #include "qhelp/search.h"
 
@@ -29,21 +28,18 @@ size_t TopSection(const HelpFile& file) {
   return preface_end > records ? 0 : 1;
 }
 
-int ChapterList::Build(HelpFile& file) {
+void ChapterList::Build(const HelpFile& file, const std::vector<ChapterHeading>& headings) {
   entries_.clear();
-  if (TopSection(file) == 0) entries_.push_back({0, "(before the first chapter)", false});
-  int failure = 0;
-  for (const Chapter& c : file.chapters()) {
-    ListEntry entry{c.number, c.name, !c.name.empty()};
-    if (!entry.named && c.inside) {
-      Excerpt excerpt;
-      const int code = ReadExcerpt(file, c.number, &excerpt);
-      entry.label = excerpt.text;
-      if (code != 0 && failure == 0) failure = code;
+  if (TopSection(file) == 0) entries_.push_back({0, "(before the first chapter)", false, ""});
+  for (const ChapterHeading& h : headings) {
+    ListEntry entry{h.number, h.name, !h.name.empty(), ""};
+    if (entry.named) {
+      entry.title = h.title.text + (h.title.cut ? "..." : "");
+    } else {
+      entry.label = h.excerpt;
     }
     entries_.push_back(std::move(entry));
   }
-  return failure;
 }
 
 std::vector<size_t> ChapterList::Filter(std::string_view filter) const {
@@ -51,9 +47,13 @@ std::vector<size_t> ChapterList::Filter(std::string_view filter) const {
   std::string error;
   const auto matcher = filter.empty() ? nullptr : MakeMatcher(filter, {}, &error);
   if (!filter.empty() && !matcher) return fits;
+  std::string text;
   for (size_t i = 0; i < entries_.size(); ++i) {
+    // The name and the title as the chapter line has them.
+    text = entries_[i].label;
+    if (!entries_[i].title.empty()) text += " " + entries_[i].title;
     size_t begin, end;
-    if (!matcher || matcher->Find(entries_[i].label, 0, &begin, &end)) fits.push_back(i);
+    if (!matcher || matcher->Find(text, 0, &begin, &end)) fits.push_back(i);
   }
   return fits;
 }

@@ -1,6 +1,7 @@
 // The list of chapters that the browser's index shows and filters: every
-// chapter by its name, a chapter without a name by the start of its first
-// line, and the lines before the first chapter when there are any.
+// chapter by its name and title, a chapter without a name by the start of
+// its first line, and the lines before the first chapter when there are
+// any.
 #ifndef QH_BROWSER_CHAPTER_LIST_H_
 #define QH_BROWSER_CHAPTER_LIST_H_
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "qhelp/help_file.h"
+#include "qhelp/titles.h"
 
 namespace qh {
 
@@ -28,19 +30,19 @@ struct ListEntry {
   size_t section = 0;
   std::string label;   // code page 437: the name, or the start of the first line
   bool named = false;  // label is the chapter's name
+  std::string title;   // code page 437: the rest of its chapter line, "..." if cut
 };
 
 class ChapterList {
  public:
-  // The entries of file in index order, each unnamed chapter's first lines
-  // read for its label. 0 or the system's error code (the entries are
-  // there all the same, labels missing).
-  int Build(HelpFile& file);
+  // The entries of file in index order, from the headings of its chapters
+  // (ReadHeadings).
+  void Build(const HelpFile& file, const std::vector<ChapterHeading>& headings);
 
   const std::vector<ListEntry>& entries() const { return entries_; }
 
-  // The places in entries() whose label holds the filter (UTF-8; case
-  // ignored unless it has a capital), all for an empty one.
+  // The places in entries() whose label and title hold the filter (UTF-8;
+  // case ignored unless it has a capital), all for an empty one.
   std::vector<size_t> Filter(std::string_view filter) const;
 
  private:

@@ -9,7 +9,7 @@ namespace qh {
 std::vector<ScreenColumn> LayOutLine(std::string_view cp437) {
   std::vector<ScreenColumn> columns;
   columns.reserve(cp437.size());
-  for (size_t i = 0; i < cp437.size(); ++i) {
+  for (size_t i = ShownFrom(cp437); i < cp437.size(); ++i) {
     if (cp437[i] == '\t') {
       do columns.push_back({U' ', i});
       while (columns.size() % kTabStop != 0);
@@ -22,7 +22,7 @@ std::vector<ScreenColumn> LayOutLine(std::string_view cp437) {
 
 size_t ColumnOf(std::string_view cp437, size_t index) {
   size_t column = 0;
-  for (size_t i = 0; i < cp437.size() && i < index; ++i)
+  for (size_t i = ShownFrom(cp437); i < cp437.size() && i < index; ++i)
     column = cp437[i] == '\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
   return column;
 }

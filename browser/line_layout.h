@@ -1,6 +1,6 @@
 // Where the characters of a line stand on screen: one column per
 // character as a DOS screen shows it, a tab filling up to the next multiple
-// of eight.
+// of eight; a chapter line, a heading, without its form feed.
 #ifndef QH_BROWSER_LINE_LAYOUT_H_
 #define QH_BROWSER_LINE_LAYOUT_H_
 

@@ -16,6 +16,7 @@ int SectionText::Open(HelpFile& file, size_t section) {
   section_ = section;
   base_ = 0;
   lines_.clear();
+  trailer_.clear();
   outside_ = false;
   count_ = 0;
   if (section == 0) return file.SectionLines(0, &count_);
@@ -27,6 +28,7 @@ int SectionText::Open(HelpFile& file, size_t section) {
 }
 
 const Line* SectionText::At(size_t i) const {
+  if (i >= count_) return i - count_ < trailer_.size() ? &trailer_[i - count_] : nullptr;
   if (i < base_ || i - base_ >= lines_.size()) return nullptr;
   return &lines_[i - base_];
 }

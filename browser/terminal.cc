@@ -105,6 +105,12 @@ attr_t Attributes(Style style, const Look& look, short* pair) {
     case Style::kMatch:
       if (look.colour) *pair = kPairMatch;
       return look.colour ? A_NORMAL : A_STANDOUT | A_BOLD;
+    // The match the search went to stands out from the others on screen,
+    // with colours or without, as less and vim mark it.
+    case Style::kMatchCurrent:
+      if (look.colour) *pair = kPairMatch;
+      return A_REVERSE | A_BOLD | A_UNDERLINE;
+    case Style::kHeading: return A_BOLD;
     case Style::kDamaged:
       if (look.colour) *pair = kPairAlert;
       return look.colour ? A_NORMAL : A_BOLD | A_UNDERLINE;

@@ -59,6 +59,11 @@ bool ParseCommandArgs(const std::vector<std::string>& args,
       auto option = std::find_if(known.begin(), known.end(),
                                  [name](const KnownOption& s) { return s.name == name; });
       if (option == known.end()) return unknown(arg);
+      if (option->optional) {
+        parsed->options.push_back(option->name);
+        parsed->values.emplace_back(given);
+        continue;
+      }
       if (!option->value.empty()) {
         if (!take(*option, given, equals != std::string_view::npos, arg)) return false;
         continue;
@@ -69,12 +74,12 @@ bool ParseCommandArgs(const std::vector<std::string>& args,
     } else {
       for (size_t i = 1; i < arg.size(); ++i) {
         const char letter = arg[i];
-        if (letter == 'h') {
+        auto option = std::find_if(known.begin(), known.end(),
+                                   [letter](const KnownOption& s) { return s.letter == letter; });
+        if (option == known.end() && letter == 'h') {
           parsed->help = true;
           continue;
         }
-        auto option = std::find_if(known.begin(), known.end(),
-                                   [letter](const KnownOption& s) { return s.letter == letter; });
         if (option == known.end()) return unknown(std::string("-") + letter);
         if (!option->value.empty()) {
           // The rest of the word is the value, or else the next argument.

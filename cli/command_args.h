@@ -1,8 +1,10 @@
 // The options and operands of one qhelp command, as today's tools take
 // them: short options may be bundled ("-in"), long ones are spelt out
 // ("--ignore-case"), an option's value follows it ("-o FILE", "-oFILE",
-// "--output FILE", "--output=FILE"), "--" ends the options and "-" alone
-// is an operand (standard input or output).
+// "--output FILE", "--output=FILE") or, where it may be left out, is
+// joined to it ("--color", "--color=WHEN"), "--" ends the options and "-"
+// alone is an operand (standard input or output). -h asks for help unless
+// the command has an option of that letter (grep's -h).
 #ifndef QH_CLI_COMMAND_ARGS_H_
 #define QH_CLI_COMMAND_ARGS_H_
 
@@ -20,6 +22,8 @@ struct KnownOption {
   // The name of the value it takes ("FILE"); empty for an option that
   // takes none.
   std::string_view value = {};
+  // The value may be left out; given, it is joined with "=" ("" when not).
+  bool optional = false;
 };
 
 struct CommandArgs {

@@ -9,6 +9,39 @@ const std::vector<KnownOption> kKnown = {
     {'o', "output", "", "FILE"}, {'f', "force", ""}, {'i', "ignore-case", ""},
     {0, "chapter-at", "", "REGEX"}, {0, "utf8", ""}};
 
+// grep's: -h is an option of its own, and --color takes a value or none.
+const std::vector<KnownOption> kGrepLike = {
+    {'h', "no-filename", ""}, {'A', "after-context", "", "NUM"},
+    {0, "color", "", "WHEN", true}};
+
+TEST(CommandArgsTest, AnOptionMayTakeHAndOptionalValues) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> operands;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"-h", "x"}, {{"no-filename", ""}}, {"x"}, false},
+      {{"-hA2"}, {{"no-filename", ""}, {"after-context", "2"}}, {}, false},
+      {{"--help"}, {}, {}, true},
+      {{"--color", "x"}, {{"color", ""}}, {"x"}, false},  // x stays an operand
+      {{"--color=never"}, {{"color", "never"}}, {}, false},
+      {{"--color="}, {{"color", ""}}, {}, false},
+  };
+  for (const Case& c : cases) {
+    CommandArgs args;
+    std::string error;
+    ASSERT_TRUE(ParseCommandArgs(c.args, kGrepLike, &args, &error)) << error;
+    std::vector<std::pair<std::string, std::string>> options;
+    for (size_t i = 0; i < args.options.size(); ++i)
+      options.emplace_back(std::string(args.options[i]), args.values[i]);
+    EXPECT_EQ(options, c.options) << c.args[0];
+    EXPECT_EQ(args.operands, c.operands) << c.args[0];
+    EXPECT_EQ(args.help, c.help) << c.args[0];
+  }
+}
+
 TEST(CommandArgsTest, OptionsValuesAndOperandsInEveryForm) {
   struct Case {
     std::vector<std::string> args;

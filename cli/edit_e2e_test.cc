@@ -252,7 +252,7 @@ TEST_F(EditEndToEnd, AReadmeBecomesAHelpFileInOneCommand) {
             std::string::npos) << run.err;
   run = Qhelp({"show", "README.HLX", "Install"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "\xE2\x99\x80Install\nmake ...\n");
+  EXPECT_EQ(run.out, "Install\nmake ...\n");
   run = Qhelp({"text", "README.HLX"});
   EXPECT_EQ(run.out, "\fTools\nThe \"tools\" - a list.\n\n\fInstall\nmake ...\n\fUse\nqhelp view\n");
   EXPECT_EQ(Qhelp({"verify", "README.HLX"}).exit_code, 0);

@@ -1,20 +1,30 @@
-// qhelp grep: the lines of compiled help files that match a pattern.
+// qhelp grep: the lines of compiled help files that match a pattern, with
+// the options of GNU grep that people type every day.
 #ifndef QH_CLI_GREP_COMMAND_H_
 #define QH_CLI_GREP_COMMAND_H_
+
+#include <vector>
 
 #include "cli/command_args.h"
 #include "cli/qhelp_commands.h"
 
 namespace qh {
 
-// args.operands: PATTERN FILE...; options "ignore-case", "fixed-strings",
-// "extended-regexp" (the default syntax: PCRE2's), "line-number". Prints
-// each matching line as FILE:CHAPTER: text, or FILE:CHAPTER:LINE: text with
-// "line-number" (LINE from 1 within the chapter), the text in UTF-8 as
-// DisplayText gives it. CHAPTER is the chapter's name, or #N where the
-// name is empty or not the first of its kind (#0: the lines before the
-// first chapter). Exit 0 when a line matched, 1 when none did, 2 after a
-// bad pattern or a file that could not be searched, as grep does.
+// The options that GrepCommand takes, for the option table.
+std::vector<KnownOption> GrepOptions();
+
+// args.operands: PATTERN FILE...; the options of GrepOptions(). Matches
+// each line as show shows it (a chapter line without its form feed), in
+// UTF-8 as DisplayText gives it, and prints each selected line as
+// FILE:CHAPTER: text, or FILE:CHAPTER:LINE: text with "line-number" (LINE
+// from 1 within the chapter), context lines with '-' for ':' and "--"
+// between groups that do not join. CHAPTER is the chapter's name, or #N
+// where the name is empty or not the first of its kind (#0: the lines
+// before the first chapter). -c gives FILE:COUNT, -l and -L the names of
+// the files, -q nothing; -h leaves out FILE. Exit 0 when a line was
+// selected, 1 when none was, 2 after a bad pattern or value or a file that
+// could not be searched (0 all the same with -q once a line was selected),
+// as GNU grep does.
 int GrepCommand(Streams& io, const CommandArgs& args);
 
 }  // namespace qh

@@ -23,14 +23,14 @@ TEST_F(GrepCommandTest, PrintsFileChapterAndText) {
        "s.HLX:One: line a\ns.HLX:Two: line b\ns.HLX:Two: line c\n"},
       {{"grep", "-n", "line [bc]", "s.HLX"}, 0, "s.HLX:Two:2: line b\ns.HLX:Two:3: line c\n"},
       // #0 before the first chapter; #5 for the second chapter named Two.
-      {{"grep", "-n", "pre|again", "s.HLX"}, 0, "s.HLX:#0:1: pre\ns.HLX:#5:1: \xE2\x99\x80Two again\n"},
+      {{"grep", "-n", "pre|again", "s.HLX"}, 0, "s.HLX:#0:1: pre\ns.HLX:#5:1: Two again\n"},
       {{"grep", "LINE A", "s.HLX"}, 1, ""},
       {{"grep", "-i", "LINE A", "s.HLX"}, 0, "s.HLX:One: line a\n"},
       {{"grep", "-iF", "LINE A", "s.HLX"}, 0, "s.HLX:One: line a\n"},
       {{"grep", "-F", "^line", "s.HLX"}, 1, ""},  // no regular expression
       {{"grep", "-E", "^line [ab]$", "s.HLX"}, 0, "s.HLX:One: line a\ns.HLX:Two: line b\n"},
       // The screen's characters: the line character as typed and as shown.
-      {{"grep", "\xE2\x94\x80" "b", "s.HLX"}, 0, "s.HLX:\xE2\x94\x80" "box: \xE2\x99\x80\xE2\x94\x80" "box\n"},
+      {{"grep", "\xE2\x94\x80" "b", "s.HLX"}, 0, "s.HLX:\xE2\x94\x80" "box: \xE2\x94\x80" "box\n"},
       {{"grep", "--line-number", "--fixed-strings", "the box", "s.HLX", "s.HLX"}, 0,
        "s.HLX:\xE2\x94\x80" "box:2: in the box\ns.HLX:\xE2\x94\x80" "box:2: in the box\n"},
   };
@@ -39,6 +39,147 @@ TEST_F(GrepCommandTest, PrintsFileChapterAndText) {
     EXPECT_EQ(run.code, c.code) << c.args[c.args.size() - 2];
     EXPECT_EQ(run.out, c.out) << c.args[c.args.size() - 2];
     EXPECT_EQ(run.err, "") << c.args[c.args.size() - 2];
+  }
+}
+
+// GNU grep's everyday options over three chapters named SHELL: the
+// lines each gives, and the exit status.
+TEST_F(GrepCommandTest, GnuOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  };
+  const std::string all =
+      "bash.HLX:SHELL: SHELL GRAMMAR\n"
+      "bash.HLX:HISTORY: the SHELL keeps a list\n"
+      "bash.HLX:#3: SHELL BUILTIN COMMANDS\n"
+      "bash.HLX:#3: built into the SHELL\n"
+      "bash.HLX:#4: SHELL VARIABLES\n"
+      "bash.HLX:#4: set by the SHELL, read by HISTORY\n";
+  const Case cases[] = {
+      {{"SHELL", "bash.HLX"}, 0, all},
+      {{"-H", "SHELL", "bash.HLX"}, 0, all},
+      {{"-c", "SHELL", "bash.HLX"}, 0, "bash.HLX:6\n"},
+      {{"-c", "-v", "SHELL", "bash.HLX"}, 0, "bash.HLX:4\n"},
+      {{"-ch", "SHELL", "bash.HLX", "s.HLX"}, 0, "6\n0\n"},
+      {{"-c", "nothing", "bash.HLX"}, 1, "bash.HLX:0\n"},
+      {{"-l", "SHELL", "s.HLX", "bash.HLX"}, 0, "bash.HLX\n"},
+      {{"-L", "SHELL", "s.HLX", "bash.HLX"}, 0, "s.HLX\n"},  // 0: a line was selected
+      {{"-L", "SHELL", "s.HLX"}, 1, "s.HLX\n"},
+      {{"-lc", "SHELL", "bash.HLX"}, 0, "bash.HLX\n"},  // -l outweighs -c
+      {{"-q", "SHELL", "bash.HLX"}, 0, ""},
+      {{"-q", "nothing", "bash.HLX"}, 1, ""},
+      // The chapter line as shown: ^ and -x see no form feed.
+      {{"^SHELL", "bash.HLX"}, 0,
+       "bash.HLX:SHELL: SHELL GRAMMAR\nbash.HLX:#3: SHELL BUILTIN COMMANDS\n"
+       "bash.HLX:#4: SHELL VARIABLES\n"},
+      {{"-x", "SHELL GRAMMAR", "bash.HLX"}, 0, "bash.HLX:SHELL: SHELL GRAMMAR\n"},
+      {{"-xF", "shell grammar", "bash.HLX"}, 1, ""},
+      {{"-xFi", "shell grammar", "bash.HLX"}, 0, "bash.HLX:SHELL: SHELL GRAMMAR\n"},
+      {{"-wi", "shell", "bash.HLX"}, 0, "bash.HLX:#0: the shell's manual\n" + all},
+      {{"-w", "SHEL", "bash.HLX"}, 1, ""},
+      {{"-v", "e", "bash.HLX"}, 0,
+       "bash.HLX:#0: bash(1)\nbash.HLX:SHELL: SHELL GRAMMAR\nbash.HLX:HISTORY: HISTORY\n"
+       "bash.HLX:#3: SHELL BUILTIN COMMANDS\nbash.HLX:#4: SHELL VARIABLES\n"},
+      {{"-m", "2", "SHELL", "bash.HLX"}, 0,
+       "bash.HLX:SHELL: SHELL GRAMMAR\nbash.HLX:HISTORY: the SHELL keeps a list\n"},
+      {{"-m1", "-c", "SHELL", "bash.HLX", "bash.HLX"}, 0, "bash.HLX:1\nbash.HLX:1\n"},
+      {{"-m", "0", "SHELL", "bash.HLX"}, 1, ""},
+      {{"-m", "-1", "-c", "SHELL", "bash.HLX"}, 0, "bash.HLX:6\n"},  // no limit
+      {{"-hn", "HISTORY", "bash.HLX"}, 0,
+       "SHELL:2: A simple command; see HISTORY.\nHISTORY:1: HISTORY\n#4:2: set by the SHELL, read "
+       "by HISTORY\n"},
+      // Context within a chapter, '-' for ':' and "--" between groups,
+      // also where one chapter's group ends just before the next's.
+      {{"-A", "1", "GRAMMAR|BUILTIN", "bash.HLX"}, 0,
+       "bash.HLX:SHELL: SHELL GRAMMAR\nbash.HLX-SHELL- A simple command; see HISTORY.\n--\n"
+       "bash.HLX:#3: SHELL BUILTIN COMMANDS\nbash.HLX-#3- built into the SHELL\n"},
+      {{"-n", "-B", "5", "keeps", "bash.HLX"}, 0,
+       "bash.HLX-HISTORY-1- HISTORY\nbash.HLX:HISTORY:2: the SHELL keeps a list\n"},
+      {{"-C", "1", "simple|keeps", "bash.HLX"}, 0,
+       "bash.HLX-SHELL- SHELL GRAMMAR\nbash.HLX:SHELL: A simple command; see HISTORY.\n--\n"
+       "bash.HLX-HISTORY- HISTORY\nbash.HLX:HISTORY: the SHELL keeps a list\n"},
+      {{"-C", "9", "-A", "0", "simple", "bash.HLX"}, 0,  // -A outweighs -C
+       "bash.HLX-SHELL- SHELL GRAMMAR\nbash.HLX:SHELL: A simple command; see HISTORY.\n"},
+      {{"-A1", "SHELL", "bash.HLX"}, 0,  // groups that join need no "--"
+       "bash.HLX:SHELL: SHELL GRAMMAR\nbash.HLX-SHELL- A simple command; see HISTORY.\n--\n"
+       "bash.HLX:HISTORY: the SHELL keeps a list\n--\n"
+       "bash.HLX:#3: SHELL BUILTIN COMMANDS\nbash.HLX:#3: built into the SHELL\n--\n"
+       "bash.HLX:#4: SHELL VARIABLES\nbash.HLX:#4: set by the SHELL, read by HISTORY\n"},
+      // After -m's last line its context follows, a matching line too.
+      {{"-m", "1", "-A", "1", "SHELL|simple", "bash.HLX"}, 0,
+       "bash.HLX:SHELL: SHELL GRAMMAR\nbash.HLX-SHELL- A simple command; see HISTORY.\n"},
+      {{"-v", "-A", "1", "-m", "1", "bash", "bash.HLX"}, 0,
+       "bash.HLX:#0: the shell's manual\n"},
+      {{"-h", "-C", "1", "-v", "[a-z]", "bash.HLX"}, 0,
+       "SHELL: SHELL GRAMMAR\n"
+       "SHELL- A simple command; see HISTORY.\n--\nHISTORY: HISTORY\nHISTORY- the SHELL keeps a "
+       "list\n--\n#3: SHELL BUILTIN COMMANDS\n#3- built into the SHELL\n--\n"
+       "#4: SHELL VARIABLES\n#4- set by the SHELL, read by HISTORY\n"},
+      // The matches marked, as GNU grep marks them.
+      {{"--color=always", "-m1", "-n", "SHELL", "bash.HLX"}, 0,
+       "\x1b[35m\x1b[Kbash.HLX\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[K\x1b[32m\x1b[KSHELL\x1b[m\x1b[K"
+       "\x1b[36m\x1b[K:\x1b[m\x1b[K\x1b[32m\x1b[K1\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[K "
+       "\x1b[01;31m\x1b[KSHELL\x1b[m\x1b[K GRAMMAR\n"},
+      {{"--color=always", "-h", "-m1", "L", "bash.HLX"}, 0,
+       "\x1b[32m\x1b[KSHELL\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[K SHE\x1b[01;31m\x1b[KL\x1b[m\x1b[K"
+       "\x1b[01;31m\x1b[KL\x1b[m\x1b[K GRAMMAR\n"},
+      {{"--color=never", "-h", "-m1", "SHELL", "bash.HLX"}, 0, "SHELL: SHELL GRAMMAR\n"},
+      {{"--color", "-h", "-m1", "SHELL", "bash.HLX"}, 0, "SHELL: SHELL GRAMMAR\n"},  // no terminal
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"grep"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Qhelp(args);
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    EXPECT_EQ(run.code, c.code) << what << run.err;
+    EXPECT_EQ(run.out, c.out) << what;
+    if (c.code != 2) {
+      EXPECT_EQ(run.err, "") << what;
+    }
+  }
+}
+
+TEST_F(GrepCommandTest, BadValuesAndColoursOnATerminal) {
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"grep", "-A", "x", "a", "s.HLX"}, "qhelp: grep: x: invalid context length argument\n"},
+      {{"grep", "-C-1", "a", "s.HLX"}, "qhelp: grep: -1: invalid context length argument\n"},
+      {{"grep", "-m", "many", "a", "s.HLX"}, "qhelp: grep: many: invalid max count\n"},
+      {{"grep", "--color=sometimes", "a", "s.HLX"},
+       "qhelp: grep: invalid argument \"sometimes\" for --color (always, never or auto)\n"},
+  };
+  for (const auto& [args, message] : refused) {
+    const Outcome run = Qhelp(args);
+    EXPECT_EQ(run.code, 2) << args[1];
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, message);
+  }
+  // -q succeeds once a line is selected, even after a file that could not
+  // be read; without -q that file makes it 2.
+  Outcome run = Qhelp({"grep", "-q", "SHELL", "missing.HLX", "bash.HLX"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.err.find("missing.HLX: cannot open"), std::string::npos);
+  EXPECT_EQ(Qhelp({"grep", "-c", "SHELL", "missing.HLX", "bash.HLX"}).code, 2);
+  EXPECT_EQ(Qhelp({"grep", "-q", "nothing", "missing.HLX", "bash.HLX"}).code, 2);
+
+  // auto: marked on a terminal, unless NO_COLOR; always: marked all the same.
+  OnATerminal terminal(memory_);
+  const std::string marked = "\x1b[32m\x1b[KHISTORY\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[K "
+                             "\x1b[01;31m\x1b[KHISTORY\x1b[m\x1b[K\n";
+  const struct {
+    const char* when;
+    const char* no_colour;
+    bool marks;
+  } colours[] = {{"--color=auto", nullptr, true}, {"--color", "", true},
+                 {"--color=auto", "1", false},    {"--color=always", "1", true},
+                 {"--color=never", nullptr, false}};
+  ScopedEnv term("TERM", "xterm");
+  for (const auto& c : colours) {
+    ScopedEnv no_colour("NO_COLOR", c.no_colour);
+    run = Qhelp({"grep", c.when, "-h", "-x", "HISTORY", "bash.HLX"}, &terminal);
+    EXPECT_EQ(run.out, c.marks ? marked : "HISTORY: HISTORY\n") << c.when << " " << c.no_colour;
   }
 }
 
@@ -87,7 +228,7 @@ TEST_F(GrepCommandTest, MatchesFromDamagedRecordsAreCounted) {
   memory_.SetFile("raw.HLX", whole.substr(0, last_at) + raw);
   run = Qhelp({"grep", "-n", "Two", "raw.HLX"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "raw.HLX:Two:1: \xE2\x99\x80Two\nraw.HLX:#5:1: \xE2\x99\x80Two again\n");
+  EXPECT_EQ(run.out, "raw.HLX:Two:1: Two\nraw.HLX:#5:1: Two again\n");
   EXPECT_EQ(run.err, "qhelp: raw.HLX: 1 line comes from damaged line records, shown as qunbuild "
                      "writes them (qhelp verify tells more)\n");
   // Cut inside its last record.

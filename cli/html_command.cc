@@ -7,6 +7,7 @@
 #include "cli/shown_names.h"
 #include "exporter/site_export.h"
 #include "platform/error_codes.h"
+#include "platform/block_io.h"
 #include "platform/site_folder.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
@@ -47,6 +48,22 @@ class FolderPages : public PageSink {
   SiteFolder& folder_;
 };
 
+// The single page, written to standard output.
+class ConsolePage : public PageSink {
+ public:
+  explicit ConsolePage(Streams& io) : io_(io) {}
+  int Begin(const std::string&) override { return 0; }
+  int Write(std::string_view text) override {
+    io_.Out(text);
+    return 0;
+  }
+  // What cannot be written shows when the program checks its console.
+  int End() override { return 0; }
+
+ private:
+  Streams& io_;
+};
+
 }  // namespace
 
 int HtmlCommand(Streams& io, const CommandArgs& args) {
@@ -60,11 +77,6 @@ int HtmlCommand(Streams& io, const CommandArgs& args) {
   std::unique_ptr<HelpFile> file = OpenForCommand(io, name, &exit);
   if (!file) return exit;
 
-  SiteFolder folder(io.os, dir);
-  if (!folder.Prepare(args.Has("force"))) {
-    io.Message(folder.problem());
-    return kQhelpTrouble;
-  }
   ExportOptions options;
   options.form = markdown ? ExportOptions::Form::kMarkdown : ExportOptions::Form::kHtml;
   options.single = args.Has("single");
@@ -77,6 +89,26 @@ int HtmlCommand(Streams& io, const CommandArgs& args) {
   };
   ExportReport report;
   ExportFailure failure;
+  if (dir == kStandardStream) {
+    // One page, to standard output (the driver refuses - without --single).
+    ConsolePage page(io);
+    if (!ExportSite(*file, options, page, &report, &failure)) {
+      io.Message(ShownName(name) + ": cannot read: " + ErrorText(failure.code));
+      return kQhelpTrouble;
+    }
+    if (!report.sound()) {
+      io.Message(ShownName(name) + ": damaged: " + DamageSummary(report) +
+                 ", marked on the page (qhelp verify tells more)");
+      return kQhelpProblems;
+    }
+    return kQhelpOk;
+  }
+
+  SiteFolder folder(io.os, dir);
+  if (!folder.Prepare(args.Has("force"))) {
+    io.Message(folder.problem());
+    return kQhelpTrouble;
+  }
   FolderPages pages(folder);
   if (!ExportSite(*file, options, pages, &report, &failure)) {
     std::string message =

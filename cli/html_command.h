@@ -10,11 +10,12 @@
 namespace qh {
 
 // Runs "qhelp html FILE.HLX -o DIR [--force] [--single] [--markdown]" once
-// its arguments are sorted (-o names a folder). Exit 0 when the pages are in
-// place, 1 when they are but the file is damaged (the damage is marked on
-// the pages) or the file is no compiled help file (nothing is written), 2
-// for a refused folder, or a failure to read or write, which leaves DIR as
-// it was.
+// its arguments are sorted (-o names a folder, or is "-" with --single:
+// the page goes to standard output). Exit 0 when the pages are in place,
+// 1 when they are but the file is damaged (the damage is marked on the
+// pages) or the file is no compiled help file (nothing is written), 2 for
+// a refused folder, or a failure to read or write, which leaves DIR as it
+// was.
 int HtmlCommand(Streams& io, const CommandArgs& args);
 
 }  // namespace qh

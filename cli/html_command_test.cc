@@ -138,7 +138,8 @@ TEST_F(HtmlCommandTest, WritesTheSiteAndNothingElse) {
   EXPECT_EQ(run.out, dir_ + ": 6 pages (start at " + dir_ + "/index.html)\n");
   EXPECT_EQ(Names(Snapshot(dir_)), kPages);
   EXPECT_EQ(Names(Beside()).size(), 1 + 1 + kPages.size()) << "help.HLX, site, its pages";
-  EXPECT_NE(Read(fs::path(dir_) / "2.html").find("<h1><span class=\"number\">2</span> qbuild</h1>"),
+  EXPECT_NE(Read(fs::path(dir_) / "2.html")
+                .find("<h1><span class=\"number\">2</span> qbuild Compiling a help source</h1>"),
             std::string::npos);
   struct stat st;
   ASSERT_EQ(::stat(dir_.c_str(), &st), 0);
@@ -151,6 +152,33 @@ TEST_F(HtmlCommandTest, WritesTheSiteAndNothingElse) {
   EXPECT_EQ(Html({"--force", "--markdown"}).code, 0);
   EXPECT_EQ(Names(Snapshot(dir_)),
             (std::vector<std::string>{"1.md", "2.md", "3.md", "4.md", "5.md", "index.md"}));
+}
+
+// -o - puts the single page on standard output, as build, text and source
+// take -o -; without --single it is refused, and no folder "-" is made.
+TEST_F(HtmlCommandTest, TheSinglePageGoesToStandardOutput) {
+  for (const bool markdown : {false, true}) {
+    std::vector<std::string> form = {"--force", "--single"};
+    if (markdown) form.push_back("--markdown");
+    ASSERT_EQ(Html(form).code, 0);
+    const std::string page = Read(fs::path(dir_) / (markdown ? "index.md" : "index.html"));
+    std::vector<std::string> args = {"html", help_, "-o", "-", "--single"};
+    if (markdown) args.push_back("--markdown");
+    CapturingPlatform os, errors;
+    EXPECT_EQ(RunQhelp(args, os, errors), 0) << errors.console;
+    EXPECT_EQ(os.console, page) << markdown;
+    EXPECT_EQ(errors.console, "");
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"html", help_, "-o", "-"},
+        {"html", help_, "-o-", "--markdown"}, {"html", help_, "--output=-", "--force"}}) {
+    CapturingPlatform os, errors;
+    EXPECT_EQ(RunQhelp(args, os, errors), 2) << args[2];
+    EXPECT_EQ(os.console, "");
+    EXPECT_EQ(errors.console.rfind("qhelp: html: -o - writes one page to standard output: give "
+                                   "--single\nUsage: qhelp html ", 0), 0u) << errors.console;
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status("-")));
 }
 
 TEST_F(HtmlCommandTest, AnEmptyFolderIsFilledAndAFullOneRefused) {

@@ -1,5 +1,6 @@
 // qhelp list: the header of each compiled help file and its table of
 // chapters; with --names, the name of each chapter as qhelp show takes it.
+#include <algorithm>
 #include <string>
 
 #include "cli/qhelp_commands.h"
@@ -7,9 +8,9 @@
 #include "cli/shown_names.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
-#include "qhelp/excerpt.h"
 #include "qhelp/help_file_on.h"
 #include "qhelp/lookup.h"
+#include "qhelp/titles.h"
 
 namespace qh {
 namespace {
@@ -57,17 +58,16 @@ int ListOne(Streams& io, const std::string& file) {
   if (n == 0) return kQhelpOk;
   io.Out("\n" + PadLeft("#", 5) + " " + PadLeft("at byte", 11) + " " + PadLeft("offset", 11) +
          " " + PadLeft("lines", 6) + "  chapter\n");
+  // Titles stand in a column of their own behind the names.
+  size_t widest = 0;
+  for (const Chapter& c : f.chapters()) widest = std::max(widest, c.name.size());
   for (const Chapter& c : f.chapters()) {
-    std::string shown = DisplayText(c.name);
-    if (c.name.empty()) {
-      Excerpt excerpt;
-      if (c.inside) {
-        if (int code = ReadExcerpt(f, c.number, &excerpt)) return CannotRead(io, file, code);
-      }
-      shown = excerpt.text.empty()
-                  ? "(no name)"
-                  : "(no name) " + DisplayText(excerpt.text) + (excerpt.cut ? "..." : "");
-    }
+    ChapterHeading heading;
+    if (int code = ReadHeading(f, c.number, &heading)) return CannotRead(io, file, code);
+    // Two blanks at least between a name and its title.
+    if (!c.name.empty() && !heading.title.text.empty())
+      heading.title.text.insert(0, widest - c.name.size() + 1, ' ');
+    const std::string shown = HeadingText(heading);
     io.Out(PadLeft(std::to_string(c.number), 5) + " " +
            PadLeft(c.inside ? std::to_string(c.position) : "outside", 11) + " " +
            PadLeft(std::to_string(c.offset), 11) + " " + PadLeft(std::to_string(c.line_count), 6) +

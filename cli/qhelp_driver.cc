@@ -1,5 +1,6 @@
 #include "cli/qhelp_driver.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "cli/command_args.h"
@@ -8,6 +9,7 @@
 #include "cli/html_command.h"
 #include "cli/qhelp_commands.h"
 #include "cli/view_command.h"
+#include "platform/block_io.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
 
@@ -40,9 +42,10 @@ const Command kCommands[] = {
      "Shows the header of each compiled help file (size, format tag, entries,\n"
      "where the line records start, lines before the first chapter) and its\n"
      "chapters: number, position in the file, offset from the first line\n"
-     "record, lines, name (for a chapter without one, the start of its text).\n"
-     "--names prints one line a chapter, its name as typed to qhelp show, or #N\n"
-     "where the name would find another chapter or none (man qhelp tells more).\n",
+     "record, lines, name (for a chapter without one, the start of its text)\n"
+     "and title, the rest of its chapter line. --names prints one line a\n"
+     "chapter, its name as typed to qhelp show, or #N where the name would find\n"
+     "another chapter or none (man qhelp tells more).\n",
      ListCommand},
     {"show", "[--raw] [--no-pager] FILE.HLX [CHAPTER | --front]", 1, 2,
      {{0, "raw", "the lines as their exact bytes, each ended by CR LF"},
@@ -51,20 +54,21 @@ const Command kCommands[] = {
      "Shows the lines of one chapter. CHAPTER is its name, found exactly, then\n"
      "ignoring case, then as the start of one name; or #N, or N when no chapter\n"
      "has that name, for the Nth of qhelp list; #0 or --front for the lines\n"
-     "before the first chapter. A file without chapters shows all its lines.\n"
-     "Code page 437 is shown as UTF-8 and lines end with LF; on a terminal the\n"
+     "before the first chapter. Without CHAPTER: the lines before the first\n"
+     "chapter and the list of chapters (a file without chapters: all its lines).\n"
+     "Code page 437 is shown as UTF-8 and lines end with LF; a chapter line is a\n"
+     "heading, without its form feed (bold on a terminal); on a terminal the\n"
      "lines go through $PAGER (default less -R). A damaged line is shown as\n"
      "qunbuild writes it and marked on standard error: exit status 1.\n",
      ShowCommand},
-    {"grep", "[-i] [-F | -E] [-n] PATTERN FILE.HLX...", 2, kMany,
-     {{'i', "ignore-case", "ignore the case of letters"},
-      {'F', "fixed-strings", "PATTERN is a plain string"},
-      {'E', "extended-regexp", "PATTERN is a regular expression (PCRE2; the default)"},
-      {'n', "line-number", "give each line's number within its chapter"}},
+    {"grep", "[OPTION]... PATTERN FILE.HLX...", 2, kMany, GrepOptions(),
      "Prints the lines of the compiled help files that match PATTERN, as\n"
      "FILE:CHAPTER: text (with -n FILE:CHAPTER:LINE: text), in UTF-8 as qhelp\n"
-     "show gives them. CHAPTER is the name that qhelp show finds, or #N. Exit\n"
-     "status 0 when a line matched, 1 when none did, 2 on trouble.\n",
+     "show gives them (a chapter line without its form feed), and matches them\n"
+     "so. CHAPTER is the name that qhelp show finds, or #N. Context lines (-A,\n"
+     "-B, -C) stay within a chapter and have '-' for ':'; \"--\" stands between\n"
+     "groups. The options are GNU grep's. Exit status 0 when a line was\n"
+     "selected, 1 when none was, 2 on trouble (with -q, 0 once a line was).\n",
      GrepCommand},
     {"verify", "FILE.HLX...", 1, kMany, {},
      "Checks each compiled help file and reports each problem with its byte\n"
@@ -124,23 +128,25 @@ const Command kCommands[] = {
      "Markdown headings).\n",
      SourceCommand},
     {"html", "FILE.HLX -o DIR [--force] [--single] [--markdown]", 1, 1,
-     {{'o', "output", "the folder of the pages", "DIR"},
+     {{'o', "output", "the folder of the pages (- with --single: standard output)", "DIR"},
       {'f', "force", "replace a folder that is not empty"},
       {0, "single", "one page with an anchor per chapter"},
       {0, "markdown", "Markdown pages instead of HTML"}},
      "Publishes a compiled help file as a static web site in DIR: index.html with\n"
      "the table of chapters (and a search box), and one page N.html per chapter,\n"
-     "its words that name chapters linked. --single writes one page, --markdown\n"
-     "Markdown pages. DIR is replaced only when every page is written; one that\n"
-     "is not empty is refused without --force. Exit status 1 for a damaged file\n"
-     "(the damage is marked on the pages).\n",
+     "its words that name chapters linked. --single writes one page (-o - puts\n"
+     "it on standard output), --markdown Markdown pages. DIR is replaced only\n"
+     "when every page is written; one that is not empty is refused without\n"
+     "--force. Exit status 1 for a damaged file (the damage is marked on the\n"
+     "pages).\n",
      HtmlCommand},
     {"view", "FILE.HLX [CHAPTER]", 1, 2, {},
      "Browses a compiled help file full-screen: pages, the chapter index, search\n"
      "over the whole file, and words that name a chapter as links, with back and\n"
      "forward; h shows every key. Opens at CHAPTER (found as show finds it), else\n"
-     "at the top of the file. When standard output is no terminal it prints that\n"
-     "chapter as show does.\n",
+     "at the top of the file, whose lines before the first chapter the list of\n"
+     "chapters follows. Space reads on across a chapter's end, b back. When\n"
+     "standard output is no terminal it prints that chapter as show does.\n",
      ViewCommand},
 };
 
@@ -160,11 +166,19 @@ std::string HelpOf(const Command& c) {
   std::string text = Usage(c) + std::string(c.about);
   if (c.options.empty()) return text;
   text += "\nOptions:\n";
-  for (const KnownOption& o : c.options) {
+  auto names_of = [](const KnownOption& o) {
     std::string names = o.letter != 0 ? std::string("-") + o.letter + ", " : "    ";
     names += "--" + std::string(o.name);
-    if (!o.value.empty()) names += " " + std::string(o.value);
-    if (names.size() < 22) names.append(22 - names.size(), ' ');
+    if (!o.value.empty())
+      names += o.optional ? "[=" + std::string(o.value) + "]" : " " + std::string(o.value);
+    return names;
+  };
+  // One column for the words of every option.
+  size_t width = 22;
+  for (const KnownOption& o : c.options) width = std::max(width, names_of(o).size());
+  for (const KnownOption& o : c.options) {
+    std::string names = names_of(o);
+    names.append(width - names.size(), ' ');
     text += "  " + names + " " + std::string(o.about) + "\n";
   }
   return text;
@@ -214,6 +228,10 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
     return UsageError(io, "show: --front and a CHAPTER: give one of them", Usage(c));
   if (c.name == "html" && parsed.Value("output", "").empty())
     return UsageError(io, "html: -o DIR names no folder", Usage(c));
+  // Standard output takes one page; a folder named "-" is never made.
+  if (c.name == "html" && parsed.Value("output", "") == kStandardStream && !parsed.Has("single"))
+    return UsageError(io, "html: -o - writes one page to standard output: give --single",
+                      Usage(c));
   if (c.name == "build" && parsed.Has("bytes") &&
       (parsed.Has("utf8") || parsed.Has("translit") || parsed.Has("replace") ||
        parsed.Has("chapter-at")))

@@ -23,7 +23,7 @@ TEST_F(QhelpDriverTest, UsageErrorsGoToStandardErrorWithExitTwo) {
       {"show", "--bogus", "s.HLX", "One"},
       {"show", "--front", "s.HLX", "One"},
       {"grep", "x"},
-      {"grep", "-x", "x", "s.HLX"},
+      {"grep", "-y", "x", "s.HLX"},
       {"verify"},
       {"verify", "-x", "s.HLX"},
       {"check"},
@@ -73,11 +73,11 @@ TEST_F(QhelpDriverTest, ListShowsHeaderAndChapters) {
             "lines before the first chapter: 1\n"
             "\n"
             "    #     at byte      offset  lines  chapter\n"
-            "    1         166           4      2  One\n"
+            "    1         166           4      2  One    first\n"
             "    2         180          18      3  Two\n"
             "    3         197          35      1  -dash\n"
             "    4         204          42      2  \xE2\x94\x80" "box\n"
-            "    5         219          57      1  Two\n");
+            "    5         219          57      1  Two    again\n");
 }
 
 TEST_F(QhelpDriverTest, ListTellsWhatItCannotList) {
@@ -115,16 +115,16 @@ TEST_F(QhelpDriverTest, ShowFindsChaptersByNameOrNumber) {
     std::string err;
   };
   const Case cases[] = {
-      {{"show", "s.HLX", "#1"}, "\xE2\x99\x80One first\nline a\n", ""},
+      {{"show", "s.HLX", "#1"}, "One first\nline a\n", ""},  // a heading: no form feed
       {{"show", "--raw", "s.HLX", "#1"}, "\fOne first\r\nline a\r\n", ""},
       // By number: no note about the other chapter named Two.
       {{"show", "s.HLX", "#2", "--raw"}, "\fTwo\r\nline b\r\nline c\r\n", ""},
-      {{"show", "s.HLX", "--", "-dash"}, "\xE2\x99\x80-dash\n", ""},
+      {{"show", "s.HLX", "--", "-dash"}, "-dash\n", ""},
       {{"show", "s.HLX", "\xE2\x94\x80" "box"},
-       "\xE2\x99\x80\xE2\x94\x80" "box\nin the box\n", ""},
-      {{"show", "s.HLX", "Two"}, "\xE2\x99\x80Two\nline b\nline c\n",
-       "2 chapters have this name; showing the first, #2"},
-      {{"show", "s.HLX", "#5"}, "\xE2\x99\x80Two again\n", ""},
+       "\xE2\x94\x80" "box\nin the box\n", ""},
+      {{"show", "s.HLX", "Two"}, "Two\nline b\nline c\n",
+       "qhelp: s.HLX: 2 chapters are named Two: #2 Two, #5 Two again; showing #2\n"},
+      {{"show", "s.HLX", "#5"}, "Two again\n", ""},
   };
   for (const Case& c : cases) {
     const Outcome run = Qhelp(c.args);
@@ -149,7 +149,7 @@ TEST_F(QhelpDriverTest, ShowTellsWhatItCannotShow) {
   memory_.SetFile("cut.HLX", memory_.FileBytes("s.HLX").substr(0, 162 + 27));
   const Outcome cut = Qhelp({"show", "cut.HLX", "Two"});
   EXPECT_EQ(cut.code, 1);
-  EXPECT_EQ(cut.out, "\xE2\x99\x80Two\n");
+  EXPECT_EQ(cut.out, "Two\n");
   EXPECT_NE(cut.err.find("cut off by the end of the file after 1 of its 3 lines"),
             std::string::npos) << cut.err;
   const Outcome missing = Qhelp({"show", "no.HLX", "Two"});
@@ -213,6 +213,20 @@ TEST_F(QhelpDriverTest, ListAndVerifyTakeSeveralFiles) {
   EXPECT_EQ(run.out, one + "\n" + one);
 }
 
+// Chapters that share a name are told apart by their titles, the rest of
+// their chapter lines, in a column of their own.
+TEST_F(QhelpDriverTest, ListShowsEachChaptersTitle) {
+  const Outcome run = Qhelp({"list", "bash.HLX"});
+  EXPECT_EQ(run.code, 0);
+  const std::string table = run.out.substr(run.out.find("    #"));
+  EXPECT_EQ(table,
+            "    #     at byte      offset  lines  chapter\n"
+            "    1         159          24      2  SHELL    GRAMMAR\n"
+            "    2         198          63      2  HISTORY\n"
+            "    3         224          89      2  SHELL    BUILTIN COMMANDS\n"
+            "    4         259         124      2  SHELL    VARIABLES\n");
+}
+
 TEST_F(QhelpDriverTest, ListShowsTheStartOfUnnamedChapters) {
   memory_.SetFile("u.HLX", CompiledHelp("\f\r\n\r\n   Name:  *  Alloc - allocate  memory and "
                                         "tell where it lies in the machine\r\n\f\r\n\fX\r\n"));
@@ -232,7 +246,7 @@ TEST_F(QhelpDriverTest, NamesAreMadeSafeForATerminal) {
   const std::string hostile = "x\x1B]0;owned\x07.HLX";
   const std::string shown = "x\\x1B]0;owned\\x07.HLX";
   memory_.SetFile(hostile, CompiledHelp("\f\x1B[2J\r\nline\r\n"));
-  const std::string cleared = "\xE2\x99\x80\xE2\x86\x90[2J";  // ♀←[2J
+  const std::string cleared = "\xE2\x86\x90[2J";  // ←[2J
   struct Case {
     std::vector<std::string> args;
     std::string out, err;

@@ -66,8 +66,11 @@ TEST_F(QhelpEndToEnd, SampleIsListedVerifiedAndChecked) {
             std::string::npos);
   EXPECT_NE(list.out.find("line records  from byte 162 "), std::string::npos);
   EXPECT_NE(list.out.find("lines before the first chapter: 6\n"), std::string::npos);
-  for (const char* name : {"Overview", "qbuild", "qunbuild", "Format", "Limits"})
-    EXPECT_NE(list.out.find(std::string("  ") + name + "\n"), std::string::npos) << name;
+  // Each name, and its title beside it.
+  for (const char* name : {"  Overview  The help tools\n", "  qbuild    Compiling a help source\n",
+                           "  qunbuild  Decompiling\n", "  Format    The compiled help file\n",
+                           "  Limits\n"})
+    EXPECT_NE(list.out.find(name), std::string::npos) << name;
 
   RunResult verify = Qhelp({"verify", "tools.HLX"});
   EXPECT_EQ(verify.exit_code, 0);
@@ -87,7 +90,7 @@ TEST_F(QhelpEndToEnd, ShowGivesBoxDrawingAsUtf8) {
   const std::string ruled = "═";
   const std::string single = "─";
   const std::string expected =
-      "♀qbuild Compiling a help source\n"
+      "qbuild Compiling a help source\n"  // a heading: no form feed
       "╔" + Repeat(ruled, 58) + "╗\n"
       "║ qbuild SOURCE" + std::string(44, ' ') + "║\n"
       "╚" + Repeat(ruled, 58) + "╝\n"
@@ -163,7 +166,7 @@ TEST_F(QhelpEndToEnd, CheckReportsEachProblemOfASource) {
   // line after it).
   ASSERT_EQ(Qbuild({"problems.txt"}).exit_code, 0);
   RunResult list = Qhelp({"list", "problems.HLX"});
-  EXPECT_NE(list.out.find("    1         172          10      5  Averyveryverylongcha\n"),
+  EXPECT_NE(list.out.find("    1         172          10      5  Averyveryverylongcha  Title\n"),
             std::string::npos) << list.out;
   EXPECT_NE(list.out.find("    2         219          57      1  Averyveryverylongcha\n"),
             std::string::npos);
@@ -336,6 +339,38 @@ TEST_F(QhelpEndToEnd, TestDataIsSound) {
     EXPECT_EQ(verify.exit_code, 0) << name << ":\n" << verify.out;
   }
   EXPECT_GT(seen, 0);
+}
+
+// html -o - --single puts the page on standard output; its Markdown, read
+// by a CommonMark renderer (cmark), links each chapter it names by name,
+// title and number, and holds the text, chapter line without its form
+// feed, in a code block. A full standard output fails the run.
+TEST_F(QhelpEndToEnd, TheSinglePageOnStandardOutputAsCommonMarkReadsIt) {
+  Put("bash.txt", "\fSHELL GRAMMAR\r\nsee HISTORY\r\n\fHISTORY\r\nkept by the SHELL\r\n"
+                  "\fSHELL BUILTIN COMMANDS\r\nin the SHELL; see HISTORY\r\n");
+  ASSERT_EQ(Qbuild({"bash.txt"}).exit_code, 0);
+  const RunResult html = Qhelp({"html", "bash.HLX", "-o", "-", "--single"});
+  EXPECT_EQ(html.exit_code, 0) << html.err;
+  EXPECT_EQ(html.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_EQ(html.err, "");
+  const RunResult markdown = Qhelp({"html", "bash.HLX", "-o", "-", "--single", "--markdown"});
+  EXPECT_EQ(markdown.exit_code, 0) << markdown.err;
+  RunOptions fed;
+  fed.stdin_bytes = markdown.out;
+  const RunResult rendered = Run("/usr/bin/env", {"cmark"}, fed);
+  ASSERT_EQ(rendered.exit_code, 0) << "cmark (Debian's cmark) is needed: " << rendered.err;
+  for (const char* part :
+       {"<code class=\"language-text\">SHELL BUILTIN COMMANDS\nin the SHELL; see HISTORY\n",
+        "<p>Named in the text: <a href=\"#chapter-2\">HISTORY (#2)</a></p>",
+        "<p>Named in the text: <a href=\"#chapter-1\">SHELL GRAMMAR (#1)</a></p>",
+        "<h2>3 SHELL BUILTIN COMMANDS</h2>"})
+    EXPECT_NE(rendered.out.find(part), std::string::npos) << part << "\n" << rendered.out;
+  RunOptions full;
+  full.out = Stdout::kDevFull;
+  const RunResult failed = Qhelp({"html", "bash.HLX", "-o", "-", "--single"}, full);
+  EXPECT_EQ(failed.exit_code, 2);
+  EXPECT_NE(failed.err.find("qhelp: cannot write the results: "), std::string::npos) << failed.err;
+  EXPECT_FALSE(Exists("-"));
 }
 
 TEST_F(QhelpEndToEnd, UsageErrorsAndMessagesGoToStandardError) {

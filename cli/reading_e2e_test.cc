@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,12 +79,12 @@ TEST_F(ReadingEndToEnd, EachLookupRule) {
     std::string message;     // standard error, whole
   };
   const Case cases[] = {
-      {{"show", "tools.HLX", "Format"}, 0, "\xE2\x99\x80" "Format The compiled help file", ""},
-      {{"show", "tools.HLX", "format"}, 0, "\xE2\x99\x80" "Format The compiled help file", ""},
-      {{"show", "tools.HLX", "For"}, 0, "\xE2\x99\x80" "Format The compiled help file", ""},
-      {{"show", "tools.HLX", "QUN"}, 0, "\xE2\x99\x80qunbuild Decompiling", ""},
-      {{"show", "tools.HLX", "#4"}, 0, "\xE2\x99\x80" "Format The compiled help file", ""},
-      {{"show", "tools.HLX", "4"}, 0, "\xE2\x99\x80" "Format The compiled help file", ""},
+      {{"show", "tools.HLX", "Format"}, 0, "Format The compiled help file", ""},
+      {{"show", "tools.HLX", "format"}, 0, "Format The compiled help file", ""},
+      {{"show", "tools.HLX", "For"}, 0, "Format The compiled help file", ""},
+      {{"show", "tools.HLX", "QUN"}, 0, "qunbuild Decompiling", ""},
+      {{"show", "tools.HLX", "#4"}, 0, "Format The compiled help file", ""},
+      {{"show", "tools.HLX", "4"}, 0, "Format The compiled help file", ""},
       {{"show", "tools.HLX", "#0"}, 0, "Help for the help tools", ""},
       {{"show", "--front", "tools.HLX"}, 0, "Help for the help tools", ""},
       {{"show", "tools.HLX", "q"}, 1, "",
@@ -175,11 +177,13 @@ TEST_F(ReadingEndToEnd, GrepFindsWhatAScanOfTheSourceFinds) {
             number = 0;
           }
           ++number;
-          if (line.find(pattern) != std::string::npos) {
+          // A chapter line is searched and shown without its form feed.
+          const std::string shown = !line.empty() && line[0] == '\f' ? line.substr(1) : line;
+          if (shown.find(pattern) != std::string::npos) {
             bool ascii = true;
-            for (unsigned char c : line) ascii &= c >= 0x20 && c < 0x7F;
+            for (unsigned char c : shown) ascii &= c >= 0x20 && c < 0x7F;
             expected += "c.HLX:" + label + ":" + std::to_string(number) + ": " +
-                        (ascii ? line : std::string("(not ASCII)")) + "\n";
+                        (ascii ? shown : std::string("(not ASCII)")) + "\n";
           }
           if (end - piece <= 254) break;
         }
@@ -203,6 +207,170 @@ TEST_F(ReadingEndToEnd, GrepFindsWhatAScanOfTheSourceFinds) {
     }
   }
   EXPECT_GE(files, 3);
+}
+
+// qhelp grep against GNU grep over the same lines: qhelp text's output with
+// each chapter line's form feed taken off, as qhelp grep matches and shows
+// the lines. qhelp's lines are compared without their CHAPTER label;
+// context, which qhelp keeps within a chapter, against GNU grep over each
+// chapter's lines on their own, joined by "--"; -m with context only over a
+// file without chapters, where the two are the same.
+TEST_F(ReadingEndToEnd, GrepGivesWhatGnuGrepGives) {
+  const std::string rfc = ReadFile(kTestdataDir + "/corpus/rfc757.txt").value_or("");
+  ASSERT_FALSE(rfc.empty());
+  Put("rfc.txt", rfc);
+  Put("front.txt", rfc.substr(0, rfc.find('\f')));  // the lines before its first chapter
+  for (const char* source : {"rfc.txt", "front.txt"}) ASSERT_EQ(Qbuild({source}).exit_code, 0);
+  struct Split {
+    std::string name;
+    std::vector<std::string> sections;  // the text file of each section
+  };
+  std::vector<Split> files;
+  for (const std::string name : {"rfc", "front", "tools"}) {
+    const RunResult text = Qhelp({"text", name + ".HLX"});
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    std::vector<std::string> sections(1);
+    std::string whole;
+    size_t at = 0;
+    while (at < text.out.size()) {
+      const size_t end = text.out.find('\n', at) + 1;
+      std::string line = text.out.substr(at, end - at);
+      at = end;
+      if (line[0] == '\f') {
+        line.erase(0, 1);
+        sections.emplace_back();
+      }
+      sections.back() += line;
+      whole += line;
+    }
+    Split split{name, {}};
+    Put(name + ".all", whole);
+    for (size_t k = 0; k < sections.size(); ++k) {
+      Put(name + "." + std::to_string(k), sections[k]);
+      split.sections.push_back(name + "." + std::to_string(k));
+    }
+    files.push_back(split);
+  }
+  const auto gnu = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"LC_ALL=C.UTF-8", "grep"});
+    return Run("/usr/bin/env", args);
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::string pattern;
+  } cases[] = {
+      {{}, "Names"},
+      {{"-i"}, "names"},
+      {{"-w"}, "the"},
+      {{"-x"}, "Names and Addresses +Page [0-9]+"},
+      {{"-x", "-F"}, ""},
+      {{"-v"}, "e"},
+      {{"-c"}, "the"},
+      {{"-c", "-v"}, "the"},
+      {{"-c", "-w", "-i"}, "message"},
+      {{"-n"}, "ARPA"},
+      {{"-m", "3"}, "the"},
+      {{"-m", "2", "-v", "-n"}, "e"},
+      {{"-F"}, "(RFC"},
+      {{"-F", "-w", "-i"}, "MESSAGE"},
+      {{"-A", "2"}, "^Names"},
+      {{"-B", "1", "-n"}, "Page [0-9]+$"},
+      {{"-C", "1"}, "message system"},
+      {{"-A", "1", "-B", "2", "-n"}, "ARPA"},
+      {{"-v", "-C", "1", "-n"}, "[a-z]"},
+      {{"-A", "3", "-m", "2"}, "host"},
+      {{"-l"}, "Names"},
+      {{"-L"}, "Names"},
+      {{"-q"}, "Names"},
+      {{"-q"}, "no such text"},
+      {{"-c"}, "no such text"},
+      {{}, "\xE2\x94\x80+"},  // the drawings of code page 437, as the screen shows them
+      {{"-c", "-n"}, "\xE2\x95\x90{3}\xE2\x95\x97"},
+      {{"--color=always"}, "the|and"},
+      {{"--color=always", "-i", "-w"}, "names?"},
+      {{"--color=always", "-v", "-A", "1"}, "e"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string>& options = c.options;
+    const std::string& pattern = c.pattern;
+    const bool fixed = std::find(options.begin(), options.end(), "-F") != options.end();
+    const bool context = std::find_if(options.begin(), options.end(), [](const std::string& o) {
+                           return o == "-A" || o == "-B" || o == "-C";
+                         }) != options.end();
+    const bool limit = std::find(options.begin(), options.end(), "-m") != options.end();
+    const bool names = options.size() == 1 && (options[0] == "-l" || options[0] == "-L");
+    const bool colour = !options.empty() && options[0] == "--color=always";
+    const bool counted = std::find(options.begin(), options.end(), "-c") != options.end();
+    // Line numbers count within a chapter.
+    const bool numbers =
+        !counted && std::find(options.begin(), options.end(), "-n") != options.end();
+    std::string what;
+    for (const std::string& o : options) what += o + " ";
+    what += "'" + pattern + "'";
+    for (const Split& f : files) {
+      // -m counts per file: with context or numbers only over one without chapters.
+      if ((context || numbers) && limit && f.sections.size() > 1) continue;
+      std::vector<std::string> args{"grep", "-h"};
+      args.insert(args.end(), options.begin(), options.end());
+      args.insert(args.end(), {pattern, f.name + ".HLX"});
+      const RunResult ours = Qhelp(args);
+      std::vector<std::string> gnu_args = options;
+      if (!fixed) gnu_args.push_back("-P");
+      gnu_args.push_back("--");
+      gnu_args.push_back(pattern);
+      // Context and line numbers count within a chapter: GNU grep runs over
+      // each chapter on its own then.
+      const std::string separator = colour ? "\x1b[36m\x1b[K--\x1b[m\x1b[K" : "--";
+      RunResult theirs;
+      if (!context && !numbers) {
+        gnu_args.push_back(Path(f.name + ".all"));
+        theirs = gnu(gnu_args);
+      } else {
+        theirs.exit_code = 1;
+        for (const std::string& section : f.sections) {
+          std::vector<std::string> one = gnu_args;
+          one.push_back(Path(section));
+          const RunResult part = gnu(one);
+          if (part.exit_code == 0) theirs.exit_code = 0;
+          if (context && !theirs.out.empty() && !part.out.empty()) theirs.out += separator + "\n";
+          theirs.out += part.out;
+        }
+      }
+      EXPECT_EQ(ours.exit_code, theirs.exit_code) << f.name << ": " << what << ours.err;
+      if (names) {
+        EXPECT_EQ(ours.out.empty(), theirs.out.empty()) << f.name << ": " << what;
+        continue;
+      }
+      // qhelp's lines in GNU grep's form: without the label, the line
+      // number (within the chapter) kept.
+      std::string got;
+      size_t at = 0;
+      while (at < ours.out.size()) {
+        const size_t end = ours.out.find('\n', at);
+        const std::string line = ours.out.substr(at, end - at);
+        at = end + 1;
+        if (line == separator || counted) {
+          got += line + "\n";
+          continue;
+        }
+        if (colour) {
+          got += line.substr(line.find("\x1b[m\x1b[K ") + 7) + "\n";
+          continue;
+        }
+        const size_t space = line.find(' ');
+        const std::string prefix = line.substr(0, space);
+        std::string number;
+        if (numbers) {
+          size_t digits = prefix.size() - 1;
+          while (digits > 0 && std::isdigit(static_cast<unsigned char>(prefix[digits - 1])))
+            --digits;
+          number = prefix.substr(digits);
+        }
+        got += number + line.substr(space + 1) + "\n";
+      }
+      EXPECT_EQ(got, theirs.out) << f.name << ": " << what;
+    }
+  }
 }
 
 // The pager as a person meets it, in a real terminal (tmux).
@@ -281,13 +449,16 @@ TEST_F(PagerInATerminal, LessShowsALongChapterAScreenAtATime) {
 TEST_F(PagerInATerminal, PagerFromTheEnvironmentAndNoPager) {
   Start("PAGER='sed s/^/paged:/' '" + kQhelp + "' show tools.HLX Limits");
   std::string screen = ScreenWith("exit=");
-  EXPECT_NE(screen.find("paged:\xE2\x99\x80Limits"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("paged:Limits"), std::string::npos) << screen;
   EXPECT_NE(screen.find("exit=0"), std::string::npos) << screen;
 
   Start("PAGER='sed s/^/paged:/' '" + kQhelp + "' show --no-pager tools.HLX Limits");
   screen = ScreenWith("exit=");
   EXPECT_EQ(screen.find("paged:"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\xE2\x99\x80Limits"), std::string::npos) << screen;
+  // The chapter line is a heading: bold, without its form feed.
+  screen = Tmux({"capture-pane", "-p", "-e"}).out;
+  EXPECT_NE(screen.find("\x1b[1mLimits"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("\xE2\x99\x80"), std::string::npos) << screen;
 
   // A pager that cannot be run is told of, since the text went nowhere.
   Start("PAGER=no-such-pager-anywhere '" + kQhelp + "' show tools.HLX Limits");

@@ -241,7 +241,7 @@ TEST_F(RealTextEndToEnd, AReadmeWithAccentsWithLfOrCrLfBecomesAHelpFile) {
   ASSERT_EQ(built.exit_code, 0) << built.err;
   const RunResult shown = Qhelp({"show", "lisezmoi-crlf.HLX", "\xC3\x89tapes"});
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), "\xE2\x99\x80\xC3\x89tapes suivantes");
+  EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), "\xC3\x89tapes suivantes");
 }
 
 // The manual page's headings as chapters named by them, found by show and
@@ -261,20 +261,22 @@ TEST_F(RealTextEndToEnd, ManualPageHeadingsBecomeChapters) {
     ASSERT_EQ(built.exit_code, 0) << pattern << ": " << built.err;
     EXPECT_NE(built.err.find(std::to_string(headings.size()) + " chapter lines made"),
               std::string::npos) << built.err;
-    const RunResult list = Qhelp({"list", "bash.HLX"});
+    // list gives each chapter's name and then its title: with the blanks
+    // between them made one, a line of the table ends in the heading.
+    std::string table = Qhelp({"list", "bash.HLX"}).out;
+    table = std::regex_replace(table, std::regex(" +"), " ");
     for (const std::string& h : headings)
-      EXPECT_NE(list.out.find("  " + h.substr(0, h.find(' ')) + "\n"), std::string::npos)
-          << pattern << ": " << h;
+      EXPECT_NE(table.find(" " + h + "\n"), std::string::npos) << pattern << ": " << h;
     const RunResult synopsis = Qhelp({"show", "bash.HLX", "SYNOPSIS"});
-    EXPECT_EQ(synopsis.out.rfind("\xE2\x99\x80SYNOPSIS\n       bash [options]", 0), 0u)
+    EXPECT_EQ(synopsis.out.rfind("SYNOPSIS\n       bash [options]", 0), 0u)
         << pattern << ": " << synopsis.out;
     // The headings are kept, so grep finds them (three chapters are named
     // SHELL: grep labels the later ones by number).
     RunResult grep = Qhelp({"grep", "-F", "SYNOPSIS", "bash.HLX"});
-    EXPECT_NE(grep.out.find("bash.HLX:SYNOPSIS: \xE2\x99\x80SYNOPSIS\n"), std::string::npos)
+    EXPECT_NE(grep.out.find("bash.HLX:SYNOPSIS: SYNOPSIS\n"), std::string::npos)
         << pattern << ": " << grep.out;
     grep = Qhelp({"grep", "-F", "SHELL BUILTIN COMMANDS", "bash.HLX"});
-    EXPECT_NE(grep.out.find(": \xE2\x99\x80SHELL BUILTIN COMMANDS\n"), std::string::npos)
+    EXPECT_NE(grep.out.find(": SHELL BUILTIN COMMANDS\n"), std::string::npos)
         << pattern << ": " << grep.out;
   }
 }

@@ -36,14 +36,14 @@ TEST_F(ShowCommandTest, EachLookupRule) {
     std::string err;  // part of the message, "" for none
   };
   const Case cases[] = {
-      {"S8_Termination.", 0, "\xE2\x99\x80S8_Termination. ends", ""},
-      {"s8_termination.", 0, "\xE2\x99\x80S8_Termination. ends", ""},  // case ignored
-      {"S8_Termination", 0, "\xE2\x99\x80S8_Termination. ends", ""},   // a unique start
-      {"s8_s", 0, "\xE2\x99\x80S8_Start", ""},
-      {"#2", 0, "\xE2\x99\x80S8_Start", ""},
-      {"2", 0, "\xE2\x99\x80S8_Start", ""},  // a bare number, no chapter named 2
-      {"12", 0, "\xE2\x99\x80" "12", ""},    // the chapter named 12, not the twelfth
-      {"#3", 0, "\xE2\x99\x80" "12", ""},
+      {"S8_Termination.", 0, "S8_Termination. ends", ""},
+      {"s8_termination.", 0, "S8_Termination. ends", ""},  // case ignored
+      {"S8_Termination", 0, "S8_Termination. ends", ""},   // a unique start
+      {"s8_s", 0, "S8_Start", ""},
+      {"#2", 0, "S8_Start", ""},
+      {"2", 0, "S8_Start", ""},  // a bare number, no chapter named 2
+      {"12", 0, "12", ""},    // the chapter named 12, not the twelfth
+      {"#3", 0, "12", ""},
       {"S8", 1, "",
        "l.HLX: \"S8\" begins 2 chapter names: S8_Termination. (#1) and S8_Start (#2); type "
        "more of the name"},
@@ -81,11 +81,79 @@ TEST_F(ShowCommandTest, LinesBeforeTheFirstChapterAndFilesWithoutChapters) {
   const Outcome named = Qhelp({"show", "plain.HLX", "at"});
   EXPECT_EQ(named.code, 1);
   EXPECT_NE(named.err.find("no chapter \"at\" (0 chapters;"), std::string::npos) << named.err;
-  // A file with chapters needs one named.
-  const Outcome bare = Qhelp({"show", "s.HLX"});
-  EXPECT_EQ(bare.code, 2);
-  EXPECT_EQ(bare.out, "");
-  EXPECT_NE(bare.err.find("s.HLX: 5 chapters: name one, or give --front"), std::string::npos);
+}
+
+// Without a chapter, the top of the file: its first lines, then the list
+// of chapters, as an info reader opens a file.
+TEST_F(ShowCommandTest, TheTopOfAFileIsItsFirstLinesAndItsChapters) {
+  Outcome run = Qhelp({"show", "s.HLX"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "pre\n\nChapters:\n  1  One first\n  2  Two\n  3  -dash\n"
+                     "  4  \xE2\x94\x80" "box\n  5  Two again\n");
+  EXPECT_EQ(run.err, "");
+  run = Qhelp({"show", "bash.HLX"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "bash(1)\nthe shell's manual\n\nChapters:\n  1  SHELL GRAMMAR\n"
+                     "  2  HISTORY\n  3  SHELL BUILTIN COMMANDS\n  4  SHELL VARIABLES\n");
+  // No lines before the first chapter: the list alone.
+  run = Qhelp({"show", "l.HLX"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "Chapters:\n  1  S8_Termination. ends\n  2  S8_Start\n  3  12\n"
+                     "  4  Intro\n");
+  EXPECT_EQ(run.err, "");
+  // As bytes with --raw, the list too.
+  run = Qhelp({"show", "--raw", "s.HLX"});
+  EXPECT_EQ(run.out.substr(0, 34), "pre\r\n\r\nChapters:\r\n  1  One first\r\n");
+}
+
+// Of several chapters of one name the first is shown, and a note names
+// them all with their titles.
+TEST_F(ShowCommandTest, ASharedNameNamesTheOthers) {
+  Outcome run = Qhelp({"show", "bash.HLX", "SHELL"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "SHELL GRAMMAR\nA simple command; see HISTORY.\n");
+  EXPECT_EQ(run.err, "qhelp: bash.HLX: 3 chapters are named SHELL: #1 SHELL GRAMMAR, #3 SHELL "
+                     "BUILTIN COMMANDS, #4 SHELL VARIABLES; showing #1\n");
+  for (const char* typed : {"shell", "#3", "3"}) {
+    run = Qhelp({"show", "bash.HLX", typed});
+    EXPECT_EQ(run.err, std::string(typed) == "shell" ? "qhelp: bash.HLX: 3 chapters are named "
+                                                       "SHELL: #1 SHELL GRAMMAR, #3 SHELL BUILTIN "
+                                                       "COMMANDS, #4 SHELL VARIABLES; showing #1\n"
+                                                     : "") << typed;
+  }
+  EXPECT_EQ(Qhelp({"show", "bash.HLX", "HISTORY"}).err, "");
+}
+
+// The chapter line is a heading: without its form feed, bold on a
+// terminal that takes it; --raw keeps its byte.
+TEST_F(ShowCommandTest, TheChapterLineIsAHeading) {
+  ScopedEnv term("TERM", "xterm");
+  ScopedEnv no_colour("NO_COLOR", nullptr);
+  OnATerminal terminal(memory_);
+  const struct {
+    Platform* os;
+    const char* term;
+    const char* no_colour;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {nullptr, "xterm", nullptr, {"show", "s.HLX", "One"}, "One first\nline a\n"},
+      {&terminal, "xterm", nullptr, {"show", "s.HLX", "One"}, "\x1b[1mOne first\x1b[m\nline a\n"},
+      {&terminal, "xterm", "1", {"show", "s.HLX", "One"}, "One first\nline a\n"},
+      {&terminal, "xterm", "", {"show", "s.HLX", "One"}, "\x1b[1mOne first\x1b[m\nline a\n"},
+      {&terminal, "dumb", nullptr, {"show", "s.HLX", "One"}, "One first\nline a\n"},
+      {&terminal, "xterm", nullptr, {"show", "--raw", "s.HLX", "One"}, "\fOne first\r\nline a\r\n"},
+      {&terminal, "xterm", nullptr, {"show", "s.HLX", "-"}, "\x1b[1m-dash\x1b[m\n"},
+      {&terminal, "xterm", nullptr, {"show", "plain.HLX"}, "no chapters\nat all\n"},
+  };
+  memory_.SetFile("plain.HLX", CompiledHelp("no chapters\r\nat all\r\n"));
+  for (const auto& c : cases) {
+    ScopedEnv set_term("TERM", c.term);
+    ScopedEnv set_no_colour("NO_COLOR", c.no_colour);
+    const Outcome run = Qhelp(c.args, c.os);
+    EXPECT_EQ(run.code, 0) << c.args.back();
+    EXPECT_EQ(run.out, c.out) << c.args.back() << " " << c.term;
+  }
 }
 
 TEST_F(ShowCommandTest, DamagedLineIsShownAsQunbuildWritesItAndMarked) {
@@ -118,7 +186,7 @@ TEST_F(ShowCommandTest, ChaptersOutsideOrCutOff) {
   memory_.SetFile("cut.HLX", whole.substr(0, 162 + 27));
   const Outcome cut = Qhelp({"show", "cut.HLX", "#2"});
   EXPECT_EQ(cut.code, 1);
-  EXPECT_EQ(cut.out, "\xE2\x99\x80Two\n");
+  EXPECT_EQ(cut.out, "Two\n");
   EXPECT_EQ(cut.err, "qhelp: cut.HLX: chapter #2 is cut off by the end of the file after 1 of "
                      "its 3 lines (at byte 185)\n");
   const Outcome outside = Qhelp({"show", "cut.HLX", "#5"});

@@ -36,7 +36,9 @@ int ViewCommand(Streams& io, const CommandArgs& args) {
     io.Message("view: " + run.error + "; printing the text instead");
   }
   CommandArgs show;
-  show.operands = {name, "#" + std::to_string(section)};
+  show.operands = {name};
+  // The top of a file is shown as show gives it without a chapter.
+  if (operands.size() == 2 || section > 0) show.operands.push_back("#" + std::to_string(section));
   return ShowCommand(io, show);
 }
 

@@ -37,10 +37,12 @@ TEST(ViewCommandTest, PrintsTheChapterItWouldOpenAt) {
     int code;
     std::string out, err;
   } cases[] = {
-      {{"view", "s.HLX"}, 0, "pre ←[2J\n", ""},
-      {{"view", "s.HLX", "Tw"}, 0, "♀Two\nline b\n", ""},
-      {{"view", "s.HLX", "#1"}, 0, "♀One first\nline a\n", ""},
-      {{"view", "--", "s.HLX", "one"}, 0, "♀One first\nline a\n", ""},
+      // The top, as the first screen has it: the lines before the first
+      // chapter and the list of chapters.
+      {{"view", "s.HLX"}, 0, "pre ←[2J\n\nChapters:\n  1  One first\n  2  Two\n", ""},
+      {{"view", "s.HLX", "Tw"}, 0, "Two\nline b\n", ""},
+      {{"view", "s.HLX", "#1"}, 0, "One first\nline a\n", ""},
+      {{"view", "--", "s.HLX", "one"}, 0, "One first\nline a\n", ""},
       {{"view", "s.HLX", "Three"}, 1, "",
        "qhelp: s.HLX: no chapter \"Three\" (2 chapters; qhelp list shows them)\n"},
       {{"view", "s.HLX", "Twa"}, 1, "",

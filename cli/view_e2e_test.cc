@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -358,8 +359,137 @@ TEST_F(ViewEndToEnd, NoColourAndNoUtf8) {
   t->Run("clear; " + kQhelp + " view tools.HLX Overview");
   ASSERT_TRUE(t->WaitFor("tools.HLX: Overview")) << t->Screen();
   const std::string screen = t->Screen();
-  EXPECT_NE(screen.find("*Overview The help tools\n+====="), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\nOverview The help tools\n+====="), std::string::npos) << screen;
   EXPECT_NE(screen.find("| The help tools"), std::string::npos) << screen;
+}
+
+// The attributes the first `text` in row `row` of the screen is drawn
+// with, from capture-pane -e (which gives the changes from cell to cell):
+// the attributes set and the colours, as "1 4 7 fg30 bg43".
+std::string AttributesAt(const std::string& screen, int row, const std::string& text) {
+  size_t begin = 0;
+  for (int r = 0; r < row && begin != std::string::npos; ++r) begin = screen.find('\n', begin) + 1;
+  const std::string line = screen.substr(begin, screen.find('\n', begin) - begin);
+  const size_t at = line.find(text);
+  if (at == std::string::npos) return "(not in row " + std::to_string(row) + ")";
+  std::vector<int> attributes;
+  int fg = 39, bg = 49;
+  for (size_t esc = line.find("\x1b["); esc != std::string::npos && esc < at;
+       esc = line.find("\x1b[", esc + 1)) {
+    const size_t m = line.find('m', esc);
+    std::vector<int> codes;
+    for (size_t from = esc + 2; from <= m;) {
+      const size_t end = std::min(line.find(';', from), m);
+      codes.push_back(end > from ? std::stoi(line.substr(from, end - from)) : 0);
+      from = end + 1;
+    }
+    for (size_t i = 0; i < codes.size(); ++i) {
+      const int c = codes[i];
+      auto drop = [&](int a) {
+        attributes.erase(std::remove(attributes.begin(), attributes.end(), a), attributes.end());
+      };
+      if (c == 0) {
+        attributes.clear();
+        fg = 39, bg = 49;
+      } else if (c < 10) {
+        drop(c);
+        attributes.push_back(c);
+      } else if (c == 22) {
+        drop(1), drop(2);
+      } else if (c >= 23 && c <= 29) {
+        drop(c - 20);
+      } else if (c == 38 || c == 48) {
+        i += codes[i + 1] == 5 ? 2 : 4;  // a colour by number or by its parts
+      } else if ((c >= 30 && c <= 39) || (c >= 90 && c <= 97)) {
+        fg = c;
+      } else if ((c >= 40 && c <= 49) || (c >= 100 && c <= 107)) {
+        bg = c;
+      }
+    }
+  }
+  std::sort(attributes.begin(), attributes.end());
+  std::string out;
+  for (int a : attributes) out += std::to_string(a) + " ";
+  return out + "fg" + std::to_string(fg) + " bg" + std::to_string(bg);
+}
+
+// The match the search went to is drawn unlike the others on the screen,
+// with colours and without (NO_COLOR), and n moves the mark along the
+// screen.
+TEST_F(ViewEndToEnd, TheCurrentMatchStandsOut) {
+  for (const std::string env : {"", "NO_COLOR=1 "}) {
+    auto t = View("tools.HLX Overview", "tools.HLX: Overview", 80, 24, env);
+    t->Type("/help");
+    t->Keys({"Enter"});
+    // The search starts at the top: the chapter line's "help" is the one.
+    std::string screen;
+    for (int i = 0; i < 100; ++i) {
+      screen = t->Screen(true);
+      if (AttributesAt(screen, 1, "help") != AttributesAt(screen, 3, "help")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string current = AttributesAt(screen, 1, "help");
+    const std::string other = AttributesAt(screen, 3, "help");  // "║ The help tools"
+    EXPECT_NE(current, other) << env << screen;
+    EXPECT_EQ(other, AttributesAt(screen, 6, "help")) << env << screen;  // "compiles a help source"
+    EXPECT_NE(other, AttributesAt(screen, 6, "compiles")) << env << screen;  // marked at all
+    t->Keys({"n"});
+    for (int i = 0; i < 100; ++i) {
+      screen = t->Screen(true);
+      if (AttributesAt(screen, 3, "help") == current) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(AttributesAt(screen, 3, "help"), current) << env << screen;
+    EXPECT_EQ(AttributesAt(screen, 1, "help"), other) << env << screen;
+    t->Keys({"q"});
+    ASSERT_TRUE(t->WaitFor("exit=0")) << t->Screen();
+  }
+}
+
+// Space at the end of a chapter reads on into the next, b at its top back
+// into the end of the one before; the status line says where.
+TEST_F(ViewEndToEnd, SpaceReadsOnAndBBack) {
+  auto t = View("tools.HLX Format", "tools.HLX: Format");
+  t->Keys({"Space"});
+  ASSERT_TRUE(t->WaitFor("read on into chapter 5: Limits")) << t->Screen();
+  EXPECT_NE(t->Screen().find("tools.HLX: Limits"), std::string::npos) << t->Screen();
+  t->Keys({"b"});
+  ASSERT_TRUE(t->WaitFor("back into the end of chapter 4: Format The compiled help file"))
+      << t->Screen();
+  t->Keys({"PageDown"});
+  ASSERT_TRUE(t->WaitFor("read on into chapter 5: Limits")) << t->Screen();
+  t->Keys({"f"});
+  ASSERT_TRUE(t->WaitFor("end of the file")) << t->Screen();
+  t->Keys({"]"});
+  ASSERT_TRUE(t->WaitFor("this is the last chapter")) << t->Screen();
+  t->Keys({"PageUp"});
+  ASSERT_TRUE(t->WaitFor("back into the end of chapter 4")) << t->Screen();
+  t->Keys({"q"});
+  ASSERT_TRUE(t->WaitFor("exit=0")) << t->Screen();
+}
+
+// A file with two lines before its first chapter opens on them with the
+// list of chapters after them, each entry a link; a chapter line is drawn
+// as a heading: bold, without its form feed.
+TEST_F(ViewEndToEnd, TheFirstScreenOfAShortTopListsTheChapters) {
+  Put("two.txt", "The two tools\r\nsee below\r\n\fOne The first\r\nfirst text\r\n"
+                 "\fTwo The second\r\nsecond text\r\n");
+  ASSERT_EQ(Qbuild({"two.txt"}).exit_code, 0);
+  auto t = View("two.HLX", "two.HLX: before the first chapter");
+  ASSERT_TRUE(t->WaitFor("  2  Two The second")) << t->Screen();
+  EXPECT_NE(t->Screen().find("The two tools\nsee below\n\nChapters:\n  1  One The first\n"
+                             "  2  Two The second\n"),
+            std::string::npos) << t->Screen();
+  t->Keys({"Tab", "Tab"});
+  ASSERT_TRUE(t->WaitFor("Enter: Two")) << t->Screen();
+  t->Keys({"Enter"});
+  ASSERT_TRUE(t->WaitFor("two.HLX: Two")) << t->Screen();
+  const std::string screen = t->Screen(true);
+  EXPECT_EQ(AttributesAt(screen, 1, "Two The second"), "1 fg39 bg49") << screen;
+  EXPECT_EQ(AttributesAt(screen, 2, "second text"), "fg39 bg49") << screen;
+  EXPECT_EQ(screen.find("\xE2\x99\x80"), std::string::npos) << screen;
+  t->Keys({"q"});
+  ASSERT_TRUE(t->WaitFor("exit=0")) << t->Screen();
 }
 
 // In a pipe, view prints the chapter as show does.
@@ -367,14 +497,16 @@ TEST_F(ViewEndToEnd, InAPipeItPrintsLikeShow) {
   const test::RunResult chapter = Qhelp({"view", "tools.HLX", "qun"});
   EXPECT_EQ(chapter.exit_code, 0) << chapter.err;
   EXPECT_EQ(chapter.out, Qhelp({"show", "tools.HLX", "qunbuild"}).out);
-  EXPECT_NE(chapter.out.find("♀qunbuild Decompiling\n╔"), std::string::npos) << chapter.out;
+  EXPECT_EQ(chapter.out.rfind("qunbuild Decompiling\n╔", 0), 0u) << chapter.out;
   const test::RunResult top = Qhelp({"view", "tools.HLX"});
   EXPECT_EQ(top.exit_code, 0);
   EXPECT_EQ(top.out,
             "Help for the help tools\n\n"
             "This file is the sample help source of the help tools. Each chapter\n"
             "begins with a line whose first character is a form feed; the name\n"
-            "of the chapter follows it, up to the first blank.\n\n");
+            "of the chapter follows it, up to the first blank.\n\n\n"
+            "Chapters:\n  1  Overview The help tools\n  2  qbuild Compiling a help source\n"
+            "  3  qunbuild Decompiling\n  4  Format The compiled help file\n  5  Limits\n");
   const test::RunResult none = Qhelp({"view", "tools.HLX", "Nope"});
   EXPECT_EQ(none.exit_code, 1);
   EXPECT_EQ(none.err, "qhelp: tools.HLX: no chapter \"Nope\" (5 chapters; qhelp list shows them)\n");

@@ -105,6 +105,9 @@ expect 'qhelp view odd.HLX back\\' = 'back\slash'
 expect "qhelp view odd.HLX 'do\$" = 'do$HOME*'
 expect 'qhelp grep ' =
 expect 'qhelp grep -i x ' = "${hlx[@]}"
+expect 'qhelp grep -m ' =
+expect 'qhelp grep -C 2 x ' = "${hlx[@]}"
+expect 'qhelp grep -nA 2 x ' = "${hlx[@]}"
 expect 'qhelp list tools.HLX ' = "${hlx[@]}"
 expect 'qhelp verify l' = lower.hlx
 expect 'qhelp check ' + tools.txt tools.HLX sub

@@ -11,7 +11,10 @@ _qhelp_options()
         list) printf '%s\n' --names ;;
         show) printf '%s\n' --raw --no-pager --front ;;
         grep) printf '%s\n' -i --ignore-case -F --fixed-strings -E --extended-regexp \
-            -n --line-number ;;
+            -w --word-regexp -x --line-regexp -v --invert-match -n --line-number \
+            -c --count -l --files-with-matches -L --files-without-match -q --quiet \
+            -m --max-count -h --no-filename -H --with-filename -A --after-context \
+            -B --before-context -C --context --color ;;
         build) printf '%s\n' -o --output -f --force --bytes --utf8 --translit --replace \
             --chapter-at -v --verbose ;;
         text) printf '%s\n' -o --output -f --force ;;
@@ -85,6 +88,9 @@ _qhelp()
             return
             ;;
         --chapter-at | --replace) return ;;
+        -m | --max-count | -A | --after-context | -B | --before-context | -C | --context)
+            [[ $command == grep ]] && return
+            ;;
     esac
     $split && return
 
@@ -94,7 +100,9 @@ _qhelp()
         word=${words[i]}
         if [[ ! $ended && $word == -?* ]]; then
             [[ $word == -- ]] && ended=1
-            [[ $word == --output || $word == --chapter-at || $word == --replace || $word == -*([!-o])o ]] && ((i++))
+            [[ $word == --@(output|chapter-at|replace) || $word == -*([!-o])o ]] && ((i++))
+            [[ $command == grep && ( $word == --@(max-count|after-context|before-context|context) ||
+               $word == -*([!-])[mABC] ) ]] && ((i++))
         else
             operands+=("$word")
         fi

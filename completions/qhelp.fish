@@ -19,6 +19,7 @@ function __qhelp_operand
         else if test $ended = 0; and string match -qr -- '^-.' $word
             test $word = --; and set ended 1
             string match -qr -- '^(--output|--chapter-at|--replace|-[^-o]*o)$' $word; and set value 1
+            test $command = grep; and string match -qr -- '^(--max-count|--after-context|--before-context|--context|-[^-]*[mABC])$' $word; and set value 1
         else
             set -a operands $word
         end
@@ -89,7 +90,21 @@ complete -c qhelp -n '__qhelp_command show' -l front -d 'the lines before the fi
 complete -c qhelp -n '__qhelp_command grep' -s i -l ignore-case -d 'ignore the case of letters'
 complete -c qhelp -n '__qhelp_command grep' -s F -l fixed-strings -d 'PATTERN is a plain string'
 complete -c qhelp -n '__qhelp_command grep' -s E -l extended-regexp -d 'PATTERN is a regular expression'
+complete -c qhelp -n '__qhelp_command grep' -s w -l word-regexp -d 'match whole words only'
+complete -c qhelp -n '__qhelp_command grep' -s x -l line-regexp -d 'match whole lines only'
+complete -c qhelp -n '__qhelp_command grep' -s v -l invert-match -d 'select the lines that do not match'
 complete -c qhelp -n '__qhelp_command grep' -s n -l line-number -d "give each line's number within its chapter"
+complete -c qhelp -n '__qhelp_command grep' -s c -l count -d 'print FILE:COUNT, the lines selected, for each file'
+complete -c qhelp -n '__qhelp_command grep' -s l -l files-with-matches -d 'print only the names of files with a line selected'
+complete -c qhelp -n '__qhelp_command grep' -s L -l files-without-match -d 'print only the names of files without one'
+complete -c qhelp -n '__qhelp_command grep' -s q -l quiet -d 'print nothing; exit 0 at the first line selected'
+complete -c qhelp -n '__qhelp_command grep' -s m -l max-count -x -d 'stop after NUM lines selected in each file'
+complete -c qhelp -n '__qhelp_command grep' -s h -l no-filename -d 'leave FILE: out'
+complete -c qhelp -n '__qhelp_command grep' -s H -l with-filename -d 'give FILE: (the default)'
+complete -c qhelp -n '__qhelp_command grep' -s A -l after-context -x -d 'give NUM lines after each selected line'
+complete -c qhelp -n '__qhelp_command grep' -s B -l before-context -x -d 'give NUM lines before each selected line'
+complete -c qhelp -n '__qhelp_command grep' -s C -l context -x -d 'give NUM lines before and after'
+complete -c qhelp -n '__qhelp_command grep' -l color -d 'mark the matches (--color=always, never or auto)'
 complete -c qhelp -n '__qhelp_command build text source' -s o -l output -r -F -d 'write to this file'
 complete -c qhelp -n '__qhelp_command html' -s o -l output -x -a '(__fish_complete_directories)' -d 'the folder of the pages'
 complete -c qhelp -n '__qhelp_command build text source html' -s f -l force -d 'replace an existing output'

@@ -254,8 +254,9 @@ TEST(Utf8SourceTest, ChapterAtMakesChapterLinesOfTheWholeLineOrItsGroup) {
       // characters.
       {"a group after a transliteration", "\\.\\.\\.y(.*)", "x\xE2\x80\xA6y z\n", "\f z\r\n",
        {"1:4: warning: chapter without a name: the text of its chapter line begins with a blank"}},
-      // A form feed shows as U+2640, as qhelp show shows it.
-      {"a chapter line already", "^\xE2\x99\x80", "\fName\n", "\fName\r\n", {}},
+      // A chapter line is matched as qhelp show shows it, without its form
+      // feed, and keeps its one form feed.
+      {"a chapter line already", "^Name$", "\fName\n", "\fName\r\n", {}},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "qhelp/display.h"
 #include "qhelp/help_file.h"
@@ -21,7 +22,9 @@ namespace {
 
 int ShowChapter(qh::HelpFile& file, size_t section) {
   const int code = file.ReadSection(section, 0, [](const qh::Line& line) {
-    std::printf("%s\n", qh::DisplayText(line.bytes).c_str());
+    // A chapter line is shown as a heading, without its form feed.
+    const std::string_view text = line.bytes;
+    std::printf("%s\n", qh::DisplayText(text.substr(qh::ShownFrom(text))).c_str());
     return true;
   });
   if (code == 0) return 0;

@@ -7,6 +7,7 @@
 #include "exporter/site_assets.h"
 #include "exporter/site_format.h"
 #include "exporter/web_text.h"
+#include "qhelp/display.h"
 
 namespace qh {
 namespace {
@@ -56,7 +57,7 @@ class HtmlFormat : public SiteFormat {
         "</search>\n"
         "<table id=\"chapters\">\n"
         "<thead><tr><th class=\"number\" scope=\"col\">#</th><th scope=\"col\">Chapter</th>"
-        "<th class=\"lines\" scope=\"col\">Lines</th></tr></thead>\n"
+        "<th scope=\"col\">Title</th><th class=\"lines\" scope=\"col\">Lines</th></tr></thead>\n"
         "<tbody>\n";
   }
 
@@ -66,8 +67,11 @@ class HtmlFormat : public SiteFormat {
     out += "</td><td><a href=\"";
     out += Href(c.number);
     out += "\">";
-    AppendLabel(out, c);
-    out += "</a></td><td class=\"lines\">";
+    AppendLabel(out, c, false);
+    out += "</a></td><td>";
+    // A chapter without a name shows its text as its label already.
+    if (!c.name.empty()) AppendTitle(out, c);
+    out += "</td><td class=\"lines\">";
     out += Number(c.lines);
     out += "</td></tr>\n";
   }
@@ -133,7 +137,10 @@ class HtmlFormat : public SiteFormat {
       AppendHtmlUtf8(out, line.problem);
       out += "\">";
     }
-    size_t at = 0;
+    // A chapter line is a heading, shown without its form feed.
+    const bool heading = IsChapterLine(text) && text.size() > 1;
+    if (heading) out += "<b class=\"heading\">";
+    size_t at = ShownFrom(text);
     for (const Link& link : links) {
       AppendHtmlCp437(out, text.substr(at, link.begin - at));
       out += "<a href=\"";
@@ -144,6 +151,7 @@ class HtmlFormat : public SiteFormat {
       at = link.end;
     }
     AppendHtmlCp437(out, text.substr(at));
+    if (heading) out += "</b>";
     if (!line.sound()) out += "</span>";
     out += '\n';
   }
@@ -201,10 +209,20 @@ class HtmlFormat : public SiteFormat {
     return "c" + Number(section) + "-l" + Number(line);
   }
 
-  // The name, or the marked start of the text of a chapter without one.
-  static void AppendLabel(std::string& out, const ChapterLabel& c) {
+  static void AppendTitle(std::string& out, const ChapterLabel& c) {
+    AppendHtmlCp437(out, c.title);
+    if (c.title_cut) out += "\xE2\x80\xA6";  // an ellipsis
+  }
+
+  // The name (with its title when titled), or the marked start of the text
+  // of a chapter without one.
+  static void AppendLabel(std::string& out, const ChapterLabel& c, bool titled = true) {
     if (!c.name.empty()) {
       AppendHtmlCp437(out, c.name);
+      if (titled && !c.title.empty()) {
+        out += ' ';
+        AppendTitle(out, c);
+      }
       return;
     }
     out += "<span class=\"excerpt\" title=\"This chapter has no name; the start of its text\">";
@@ -216,6 +234,10 @@ class HtmlFormat : public SiteFormat {
   static void AppendPlainLabel(std::string& out, const ChapterLabel& c) {
     if (!c.name.empty()) {
       AppendHtmlCp437(out, c.name);
+      if (!c.title.empty()) {
+        out += ' ';
+        AppendTitle(out, c);
+      }
     } else if (c.excerpt.empty()) {
       out += "(no name, no text)";
     } else {

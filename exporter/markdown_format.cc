@@ -6,6 +6,7 @@
 
 #include "exporter/site_format.h"
 #include "exporter/web_text.h"
+#include "qhelp/display.h"
 
 namespace qh {
 namespace {
@@ -44,12 +45,15 @@ class MarkdownFormat : public SiteFormat {
       return;
     }
     if (info_.single) out += "<a id=\"contents\"></a>\n\n";
-    out += "## Chapters\n\n| # | Chapter | Lines |\n|--:|:--|--:|\n";
+    out += "## Chapters\n\n| # | Chapter | Title | Lines |\n|--:|:--|:--|--:|\n";
   }
 
   void TableRow(std::string& out, const ChapterLabel& c) override {
     out += "| " + Number(c.number) + " | ";
-    Link(out, c, false);
+    Link(out, c, false, false);
+    out += " | ";
+    // A chapter without a name shows its text as its label already.
+    if (!c.name.empty()) AppendTitle(out, c);
     out += " | " + Number(c.lines) + " |\n";
   }
 
@@ -82,7 +86,8 @@ class MarkdownFormat : public SiteFormat {
   }
 
   void TextLine(std::string& out, const Line& line, const std::vector<Link>& links) override {
-    AppendPlainCp437(out, line.bytes);
+    // A chapter line without its form feed, as the pages' heading says.
+    AppendPlainCp437(out, std::string_view(line.bytes).substr(ShownFrom(line.bytes)));
     out += '\n';
     for (const qh::Link& link : links)
       if (std::find(named_.begin(), named_.end(), link.chapter) == named_.end())
@@ -96,9 +101,14 @@ class MarkdownFormat : public SiteFormat {
     if (named_.empty()) return;
     out += "Named in the text:";
     const char* between = " ";
+    // Each by its name and title, and its number, which tells apart
+    // chapters of one name.
     for (size_t k : named_) {
       out += between;
-      out += "[" + Number(k) + "](" + Href(k) + ")";
+      out += "[";
+      if (info_.labels != nullptr && k <= info_.labels->size())
+        AppendLabel(out, (*info_.labels)[k - 1]);
+      out += " (#" + Number(k) + ")](" + Href(k) + ")";
       between = ", ";
     }
     out += "\n\n";
@@ -126,9 +136,20 @@ class MarkdownFormat : public SiteFormat {
     return info_.single ? "#chapter-" + Number(chapter) : ChapterPage(chapter);
   }
 
-  static void AppendLabel(std::string& out, const ChapterLabel& c) {
+  static void AppendTitle(std::string& out, const ChapterLabel& c) {
+    AppendMarkdownCp437(out, c.title);
+    if (c.title_cut) out += "\xE2\x80\xA6";  // an ellipsis
+  }
+
+  // The name (with its title when titled), or the start of the text of a
+  // chapter without one.
+  static void AppendLabel(std::string& out, const ChapterLabel& c, bool titled = true) {
     if (!c.name.empty()) {
       AppendMarkdownCp437(out, c.name);
+      if (titled && !c.title.empty()) {
+        out += ' ';
+        AppendTitle(out, c);
+      }
     } else if (c.excerpt.empty()) {
       out += "*\\(no name, no text\\)*";
     } else {
@@ -139,10 +160,10 @@ class MarkdownFormat : public SiteFormat {
     }
   }
 
-  void Link(std::string& out, const ChapterLabel& c, bool number) const {
+  void Link(std::string& out, const ChapterLabel& c, bool number, bool titled = true) const {
     out += "[";
     if (number) out += Number(c.number) + " ";
-    AppendLabel(out, c);
+    AppendLabel(out, c, titled);
     out += "](" + Href(c.number) + ")";
   }
 

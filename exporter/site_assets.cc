@@ -50,6 +50,7 @@ pre {
 }
 pre a { text-decoration-thickness: 1px; text-underline-offset: 0.15em; }
 pre .damaged { background: var(--mark); outline: 1px dashed var(--alarm); }
+pre .heading { font-weight: bold; }
 .notes { border-left: 4px solid var(--alarm); padding: 0.25rem 1rem; margin: 0 0 1.5rem; }
 .notes p { margin: 0.25rem 0; }
 table { border-collapse: collapse; }

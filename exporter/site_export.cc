@@ -10,8 +10,8 @@
 
 #include "exporter/piped_sink.h"
 #include "exporter/site_format.h"
-#include "qhelp/excerpt.h"
 #include "qhelp/links.h"
+#include "qhelp/titles.h"
 #include "support/ordered_pool.h"
 
 namespace qh {
@@ -54,10 +54,12 @@ using FormatMaker = std::function<std::unique_ptr<SiteFormat>()>;
 // meanwhile, each with a file and a form of its own.
 class Exporter {
  public:
+  // labels: where the chapters' labels go, which the forms read.
   Exporter(HelpFile& file, const ExportOptions& options, const FormatMaker& make,
-           PipedSink& sink, ExportReport* report, ExportFailure* failure)
+           PipedSink& sink, ExportReport* report, ExportFailure* failure,
+           std::vector<ChapterLabel>& labels)
       : file_(file), options_(options), make_(make), format_(make()), sink_(sink),
-        report_(report), failure_(failure), rule_(file.chapters()) {}
+        report_(report), failure_(failure), rule_(file.chapters()), labels_(labels) {}
 
   bool Run(bool single) {
     if (!Label()) return false;
@@ -86,16 +88,16 @@ class Exporter {
  private:
   bool Label() {
     for (const Chapter& c : file_.chapters()) {
+      ChapterHeading heading;
+      if (int code = ReadHeading(file_, c.number, &heading)) return ReadFailed(code);
       ChapterLabel label;
       label.number = c.number;
       label.name = c.name;
+      label.title = std::move(heading.title.text);
+      label.title_cut = heading.title.cut;
       label.lines = c.line_count;
-      if (c.name.empty() && c.inside) {
-        Excerpt excerpt;
-        if (int code = ReadExcerpt(file_, c.number, &excerpt)) return ReadFailed(code);
-        label.excerpt = std::move(excerpt.text);
-        label.excerpt_cut = excerpt.cut;
-      }
+      label.excerpt = std::move(heading.excerpt);
+      label.excerpt_cut = heading.excerpt_cut;
       labels_.push_back(std::move(label));
     }
     return true;
@@ -335,7 +337,7 @@ class Exporter {
   ExportReport* report_;
   ExportFailure* failure_;
   LinkRule rule_;
-  std::vector<ChapterLabel> labels_;
+  std::vector<ChapterLabel>& labels_;
   std::string out_;
   std::string page_;
   TextNotes notes_;  // of the chapter being written, from its runs so far
@@ -355,10 +357,12 @@ bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
                 ExportReport* report, ExportFailure* failure) {
   *report = ExportReport{};
   *failure = ExportFailure{};
+  std::vector<ChapterLabel> labels;
   SiteInfo info;
   info.title = options.title;
   info.single = options.single;
   info.chapters = file.chapters().size();
+  info.labels = &labels;
   const FormatMaker make = [&info, &options] {
     return options.form == ExportOptions::Form::kMarkdown ? MakeMarkdownFormat(info)
                                                           : MakeHtmlFormat(info);
@@ -366,7 +370,7 @@ bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
   // The pages are written on a thread of their own, at most two pieces
   // behind.
   PipedSink piped(sink, 2 * kPiece);
-  return Exporter(file, options, make, piped, report, failure).Run(options.single);
+  return Exporter(file, options, make, piped, report, failure, labels).Run(options.single);
 }
 
 }  // namespace qh

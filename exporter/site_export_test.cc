@@ -69,8 +69,9 @@ TEST(HtmlSite, PagesOfAFile) {
   EXPECT_NE(index.find("<title>help.HLX</title>"), std::string::npos);
   EXPECT_NE(index.find("<pre id=\"text-0\" tabindex=\"0\">\nPreface line\n\n</pre>"),
             std::string::npos);
+  // Each chapter's title, the rest of its chapter line, beside its name.
   EXPECT_NE(index.find("<tr><td class=\"number\">1</td><td><a href=\"1.html\">Alpha</a></td>"
-                       "<td class=\"lines\">3</td></tr>"),
+                       "<td>First chapter</td><td class=\"lines\">3</td></tr>"),
             std::string::npos);
   // The chapter without a name shows the start of its text, marked.
   EXPECT_NE(index.find("<a href=\"3.html\"><span class=\"excerpt\" title=\"This chapter has no "
@@ -80,11 +81,12 @@ TEST(HtmlSite, PagesOfAFile) {
 
   const std::string& one = pages["1.html"];
   EXPECT_EQ(Between(one, "<pre id=\"text-1\" tabindex=\"0\">", "</pre>"),
-            "\n\xE2\x99\x80"
-            "Alpha First chapter\n"
+            "\n<b class=\"heading\">Alpha First chapter</b>\n"
             "See <a href=\"2.html\">Beta</a>, and &quot;<a href=\"2.html\">Beta</a>&quot;.\n"
             "&lt;tag&gt; &amp; &quot;q&quot;\n");
-  EXPECT_NE(one.find("<title>1 Alpha \xC2\xB7 help.HLX</title>"), std::string::npos);
+  EXPECT_NE(one.find("<title>1 Alpha First chapter \xC2\xB7 help.HLX</title>"), std::string::npos);
+  EXPECT_NE(one.find("<h1><span class=\"number\">1</span> Alpha First chapter</h1>"),
+            std::string::npos);
   EXPECT_EQ(one.find("rel=\"prev\""), std::string::npos);
   EXPECT_EQ(Occurrences(one, "<a rel=\"next\" class=\"next\" href=\"2.html\">"), 2u);
   EXPECT_EQ(Occurrences(one, "<a href=\"index.html\">Contents</a>"), 2u);
@@ -173,7 +175,7 @@ TEST(HtmlSite, DamageIsShownAsQunbuildWritesItAndMarked) {
   EXPECT_EQ(report.outside, 1u);
   EXPECT_NE(broken["3.html"].find("<p>The file ends after 2 of this chapter's 3 lines.</p>"),
             std::string::npos);
-  EXPECT_EQ(Between(broken["3.html"], "<pre id=\"text-3\" tabindex=\"0\">", "</pre>"), "\n\xE2\x99\x80\n\n");
+  EXPECT_EQ(Between(broken["3.html"], "<pre id=\"text-3\" tabindex=\"0\">", "</pre>"), "\n\n\n");
   EXPECT_EQ(broken["2.html"].find("<pre"), std::string::npos);
   EXPECT_NE(broken["2.html"].find("lie outside the file"), std::string::npos);
 }
@@ -221,19 +223,54 @@ TEST(MarkdownSite, FencesLinksAndEscapes) {
   const std::string& one = pages["1.md"];
   // The longest run of backticks that begins a line (after up to three
   // blanks) is 4; a line indented by four is code, not a fence.
-  EXPECT_NE(one.find("# 1 One\n\n`````text\n\xE2\x99\x80One\n````\n   ```` x\n    `````\nsee Two_x\n`````\n"),
+  EXPECT_NE(one.find("# 1 One\n\n`````text\nOne\n````\n   ```` x\n    `````\nsee Two_x\n`````\n"),
             std::string::npos)
       << one;
-  EXPECT_NE(one.find("Named in the text: [2](2.md)"), std::string::npos);
+  EXPECT_NE(one.find("Named in the text: [Two\\_x (#2)](2.md)"), std::string::npos);
   EXPECT_NE(one.find("[Contents](index.md) \xC2\xB7 [2 Two\\_x](2.md) \xE2\x86\x92"),
             std::string::npos);
   EXPECT_NE(pages["2.md"].find("```text\n"), std::string::npos) << "the fence is chosen per text";
-  EXPECT_NE(pages["index.md"].find("| 2 | [Two\\_x](2.md) | 2 |"), std::string::npos);
+  EXPECT_NE(pages["index.md"].find("| 2 | [Two\\_x](2.md) |  | 2 |"), std::string::npos);
   options.single = true;
   auto single = Export(CompileSource(source), options);
   ASSERT_EQ(single.size(), 1u);
   EXPECT_NE(single["index.md"].find("<a id=\"chapter-2\"></a>\n\n## 2 Two\\_x"), std::string::npos);
-  EXPECT_NE(single["index.md"].find("[2](#chapter-2)"), std::string::npos);
+  EXPECT_NE(single["index.md"].find("[Two\\_x (#2)](#chapter-2)"), std::string::npos);
+}
+
+// Three chapters named SHELL: each one's own name links nowhere in it, and
+// everywhere else to the first; the index and the pages give their titles;
+// Markdown names each chapter it lists by name, title and number.
+TEST(SharedNames, LinksAndTitles) {
+  const std::vector<std::string> source = {
+      "\fSHELL GRAMMAR", "see HISTORY",       "\fHISTORY",         "kept by the SHELL",
+      "\fSHELL BUILTIN COMMANDS", "in the SHELL; see HISTORY", "\fSHELL VARIABLES",
+      "set by the SHELL",
+  };
+  auto pages = Export(CompileSource(source), Html());
+  for (const char* page : {"1.html", "3.html", "4.html"})
+    EXPECT_EQ(Occurrences(Between(pages[page], "<pre", "</pre>"), "href=\"1.html\""), 0u) << page;
+  EXPECT_EQ(Between(pages["2.html"], "<pre", "</pre>"),
+            " id=\"text-2\" tabindex=\"0\">\n<b class=\"heading\">HISTORY</b>\n"
+            "kept by the <a href=\"1.html\">SHELL</a>\n");
+  EXPECT_EQ(Between(pages["3.html"], "<pre", "</pre>"),
+            " id=\"text-3\" tabindex=\"0\">\n<b class=\"heading\">SHELL BUILTIN COMMANDS</b>\n"
+            "in the SHELL; see <a href=\"2.html\">HISTORY</a>\n");
+  const std::string& index = pages["index.html"];
+  EXPECT_NE(index.find("<a href=\"3.html\">SHELL</a></td><td>BUILTIN COMMANDS</td>"),
+            std::string::npos) << index;
+  EXPECT_NE(pages["4.html"].find("<a rel=\"prev\" href=\"3.html\">\xE2\x86\x90 "
+                                 "<span class=\"number\">3</span> SHELL BUILTIN COMMANDS</a>"),
+            std::string::npos) << pages["4.html"];
+  ExportOptions options = Html();
+  options.form = ExportOptions::Form::kMarkdown;
+  auto md = Export(CompileSource(source), options);
+  EXPECT_NE(md["3.md"].find("```text\nSHELL BUILTIN COMMANDS\nin the SHELL; see HISTORY\n```\n"
+                            "\nNamed in the text: [HISTORY (#2)](2.md)\n"),
+            std::string::npos) << md["3.md"];
+  EXPECT_NE(md["2.md"].find("Named in the text: [SHELL GRAMMAR (#1)](1.md)\n"), std::string::npos);
+  EXPECT_NE(md["index.md"].find("| 3 | [SHELL](3.md) | BUILTIN COMMANDS | 2 |"), std::string::npos);
+  EXPECT_NE(md["3.md"].find("# 3 SHELL BUILTIN COMMANDS\n"), std::string::npos);
 }
 
 // A sink that fails at any call stops the export there, naming the page.
@@ -296,7 +333,7 @@ TEST(ExportThreads, ALongChapterIsWholeAcrossItsRuns) {
   for (size_t line : {300, 600})  // table 12 names no table: an empty line
     compiled[records[line] + 1] = static_cast<char>((compiled[records[line] + 1] & 0xF0) | 12);
   compiled.resize(records[650] + 2);  // the file ends inside line 650's record
-  std::string text = "\xE2\x99\x80Long\n";
+  std::string text = "<b class=\"heading\">Long</b>\n";
   for (int i = 1; i < 650; ++i) text += i == 300 || i == 600 ? "\n" : "row " + std::to_string(i) + "\n";
 
   MemoryPlatform memory;

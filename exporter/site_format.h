@@ -26,6 +26,10 @@ namespace qh {
 struct ChapterLabel {
   size_t number = 0;
   std::string name;     // code page 437; empty for a chapter without a name
+  // The rest of its chapter line (see qhelp/titles.h), code page 437, and
+  // whether it was cut.
+  std::string title;
+  bool title_cut = false;
   // For a chapter without a name: the start of its first line with text
   // (code page 437, possibly empty), and whether it was cut.
   std::string excerpt;
@@ -88,6 +92,8 @@ struct SiteInfo {
   std::string title;  // the help file's name, any bytes (not UTF-8 is repaired)
   bool single = false;
   size_t chapters = 0;
+  // Chapter k is (*labels)[k - 1]: filled before the first text is begun.
+  const std::vector<ChapterLabel>* labels = nullptr;
 };
 
 std::unique_ptr<SiteFormat> MakeHtmlFormat(const SiteInfo& info);

@@ -9,7 +9,7 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\0'; }
 
 int ReadExcerpt(HelpFile& file, size_t section, Excerpt* excerpt) {
   *excerpt = Excerpt{};
-  return file.ReadSection(section, 0, [excerpt](const Line& line) {
+  return file.ReadSectionLines(section, 0, kExcerptLines, [excerpt](const Line& line) {
     std::string words;
     for (char c : line.bytes) {
       if (!Blank(c)) {

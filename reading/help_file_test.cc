@@ -250,6 +250,49 @@ TEST(HelpFileTest, ReadsOnlyWhatACallNeeds) {
   }
 }
 
+// A few lines cost a read of what they can take up: a chapter line, one
+// of 256 bytes, however long the chapter.
+TEST(HelpFileTest, ReadingAFewLinesReadsLittle) {
+  const std::string kProse = "A line of prose, which packs to some forty bytes or more.";
+  std::string source;
+  for (int k = 0; k < 3; ++k) {
+    source += "\fC" + std::to_string(k) + " chapter\r\n";
+    for (int i = 0; i < 50; ++i) source += "line " + std::to_string(i) + "\r\n" + kProse + "\r\n";
+  }
+  MemoryPlatform memory;
+  memory.SetFile("f.HLX", CompiledHelp(source));
+  FaultPlatform logged(memory);
+  OpenError error;
+  auto file = OpenHelpFile(logged, "f.HLX", &error);
+  ASSERT_NE(file, nullptr);
+  const struct {
+    size_t section, first, count;
+    std::vector<std::string> lines;
+    size_t read;
+  } cases[] = {
+      {1, 0, 1, {"\fC0 chapter"}, 256},
+      {3, 0, 1, {"\fC2 chapter"}, 256},
+      {2, 5, 2, {"line 2", kProse}, 7 * 256},
+      {2, 99, 9, {"line 49", kProse}, 0},  // to the chapter's end
+  };
+  for (const auto& c : cases) {
+    const size_t before = logged.log().size();
+    std::vector<std::string> lines;
+    EXPECT_EQ(file->ReadSectionLines(c.section, c.first, c.count, [&](const Line& line) {
+      lines.push_back(line.bytes);
+      return true;
+    }), 0);
+    EXPECT_EQ(lines, c.lines) << c.section << " " << c.first;
+    std::vector<std::string> reads;
+    for (size_t i = before; i < logged.log().size(); ++i)
+      if (logged.log()[i].rfind("read ", 0) == 0) reads.push_back(logged.log()[i]);
+    ASSERT_EQ(reads.size(), 1u) << c.section << " " << c.first;
+    if (c.read > 0) {
+      EXPECT_EQ(reads[0], "read f.HLX " + std::to_string(c.read));
+    }
+  }
+}
+
 // Where the index is wrong about a section's extent, the reading goes on
 // past where the next chapter begins, as the records do.
 TEST(HelpFileTest, RecordsRunOnPastTheNextChapter) {

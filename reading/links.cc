@@ -46,7 +46,7 @@ uint32_t Hash(std::string_view word) {
 
 }  // namespace
 
-LinkRule::LinkRule(const std::vector<Chapter>& chapters) {
+LinkRule::LinkRule(const std::vector<Chapter>& chapters) : own_(chapters.size() + 1, 0) {
   size_t named = 0;
   for (const Chapter& c : chapters) named += c.name.size() > 1 ? 1 : 0;
   if (named == 0) return;
@@ -62,6 +62,9 @@ LinkRule::LinkRule(const std::vector<Chapter>& chapters) {
     names_ += c.name;
     lengths_ |= LengthBit(c.name.size());
   }
+  for (const Chapter& c : chapters)
+    if (c.number < own_.size() && c.name.size() > 1)
+      own_[c.number] = static_cast<uint32_t>(Named(c.name));
 }
 
 size_t LinkRule::Named(std::string_view word) const {
@@ -87,7 +90,8 @@ std::vector<Link> LinkRule::Find(std::string_view line, size_t section) const {
       chapter = Named(line.substr(begin, end - begin));
       if (chapter == 0) return;
     }
-    if (chapter != section) links.push_back({begin, end, chapter});
+    const size_t own = section < own_.size() ? own_[section] : 0;
+    if (chapter != section && chapter != own) links.push_back({begin, end, chapter});
   };
   // The line is taken 64 characters at a time as a mask of its
   // separators, and the words are found from the mask's edges: no branch

@@ -44,5 +44,17 @@ TEST(LinksTest, NoLinkToTheChapterItStandsIn) {
   EXPECT_EQ(Links(rule, "Index and Other", 0), "1:0-5 2:10-15 ");
 }
 
+// Three chapters named SHELL: in each the name links nowhere, elsewhere it
+// links to the first of them.
+TEST(LinksTest, ANameSharedByChaptersLinksNowhereInThem) {
+  const LinkRule rule(ChaptersNamed({"SHELL", "Other", "SHELL", "SHELL"}));
+  for (size_t section : {1, 3, 4}) {
+    EXPECT_EQ(Links(rule, "\fSHELL BUILTIN COMMANDS", section), "") << section;
+    EXPECT_EQ(Links(rule, "the SHELL and Other", section), "2:14-19 ") << section;
+  }
+  EXPECT_EQ(Links(rule, "the SHELL and Other", 2), "1:4-9 ");
+  EXPECT_EQ(Links(rule, "the SHELL and Other", 0), "1:4-9 2:14-19 ");
+}
+
 }  // namespace
 }  // namespace qh

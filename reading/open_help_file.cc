@@ -100,6 +100,9 @@ const std::vector<Chapter>& HelpFile::chapters() const { return impl_->chapters(
 
 namespace {
 
+// The length byte and the most bytes a line record holds.
+constexpr size_t kMaxRecordBytes = 1 + kMaxRecordText;
+
 // Reads the records of lines number, number + 1, ... below max_records,
 // from position from on, while more(position) allows, handing each from
 // line `first` on to visit. The reading stops where the index says the
@@ -114,8 +117,12 @@ int ReadRecords(HelpFileImpl& impl, size_t section, size_t number, size_t first,
   Line line;
   line.section = section;
   while (number < max_records && more(records.position())) {
-    if (int code = records.Next(max_records - number, HelpFileImpl::kSectionPiece, &block))
-      return code;
+    // No piece larger than the records still wanted can fill.
+    const size_t wanted = max_records - number;
+    const size_t piece = wanted < HelpFileImpl::kSectionPiece / kMaxRecordBytes
+                             ? wanted * kMaxRecordBytes
+                             : HelpFileImpl::kSectionPiece;
+    if (int code = records.Next(wanted, piece, &block)) return code;
     if (block.count == 0) {
       *cut_short = true;
       CutRecord cut;
@@ -177,16 +184,22 @@ SectionWalk WalkOf(const HelpFile& file, const HelpFileImpl& impl, size_t sectio
 
 int HelpFile::ReadSection(size_t section, size_t first, const LineVisitor& visit,
                           SectionEnd* end) {
-  return ReadSectionFrom(section, 0, nullptr, first, visit, end);
+  return ReadSectionFrom(section, 0, nullptr, first, SIZE_MAX, visit, end);
+}
+
+int HelpFile::ReadSectionLines(size_t section, size_t first, size_t count,
+                               const LineVisitor& visit, SectionEnd* end) {
+  return ReadSectionFrom(section, 0, nullptr, first, count, visit, end);
 }
 
 int HelpFile::ReadSectionAt(size_t section, size_t first, uint64_t position,
                             const LineVisitor& visit, SectionEnd* end) {
-  return ReadSectionFrom(section, first, &position, first, visit, end);
+  return ReadSectionFrom(section, first, &position, first, SIZE_MAX, visit, end);
 }
 
 int HelpFile::ReadSectionFrom(size_t section, size_t number, const uint64_t* position,
-                              size_t first, const LineVisitor& visit, SectionEnd* end) {
+                              size_t first, size_t count, const LineVisitor& visit,
+                              SectionEnd* end) {
   SectionEnd ignored;
   if (end == nullptr) end = &ignored;
   *end = SectionEnd::kWhole;
@@ -199,8 +212,10 @@ int HelpFile::ReadSectionFrom(size_t section, size_t number, const uint64_t* pos
   }
   const uint64_t from = position ? *position : walk.begin;
   bool cut_short = false;
+  size_t max_records = walk.preface ? SIZE_MAX : walk.count;
+  if (count < max_records && first < max_records - count) max_records = first + count;
   const int code = ReadRecords(
-      impl, section, number, first, visit, from, walk.preface ? SIZE_MAX : walk.count,
+      impl, section, number, first, visit, from, max_records,
       [&walk](uint64_t p) { return !walk.preface || p < walk.stop; }, &cut_short);
   // Without chapters the end of the file is the end of the section.
   if (cut_short && !walk.to_end) *end = SectionEnd::kCutShort;

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "qhelp/display.h"
@@ -20,6 +21,17 @@ bool IgnoresCase(std::string_view cp437_pattern, const MatchOptions& options) {
   return true;
 }
 
+// Matches the line as it is shown: a chapter line without its form feed,
+// so that ^ and whole lines and words hold for the text the reader sees.
+template <typename Find>
+bool FindShown(std::string_view line, size_t from, size_t* begin, size_t* end, Find find) {
+  const size_t skip = ShownFrom(line);
+  if (!find(line.substr(skip), from > skip ? from - skip : 0, begin, end)) return false;
+  *begin += skip;
+  *end += skip;
+  return true;
+}
+
 // A fixed string, matched on the code page 437 bytes.
 class FixedMatcher : public Matcher {
  public:
@@ -28,6 +40,14 @@ class FixedMatcher : public Matcher {
         ignore_case_(ignore_case), never_(never) {}
 
   bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
+    return FindShown(line, from, begin, end,
+                     [this](std::string_view shown, size_t at, size_t* b, size_t* e) {
+                       return FindIn(shown, at, b, e);
+                     });
+  }
+
+ private:
+  bool FindIn(std::string_view line, size_t from, size_t* begin, size_t* end) const {
     if (never_ || from > line.size()) return false;
     size_t at;
     if (ignore_case_) {
@@ -50,7 +70,6 @@ class FixedMatcher : public Matcher {
     return true;
   }
 
- private:
   std::string pattern_;
   bool ignore_case_;
   bool never_;  // the pattern holds a character no help text can hold
@@ -90,11 +109,24 @@ class RegexMatcher : public Matcher {
   ~RegexMatcher() override { pcre2_code_free(code_); }
 
   bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
-    return Search(line, from, begin, end, nullptr);
+    return FindShown(line, from, begin, end,
+                     [this](std::string_view shown, size_t at, size_t* b, size_t* e) {
+                       return Search(shown, at, b, e, nullptr);
+                     });
   }
   bool FindWithGroup(std::string_view line, size_t from, size_t* begin, size_t* end,
                      MatchGroup* group) const override {
-    return Search(line, from, begin, end, group);
+    const size_t skip = ShownFrom(line);
+    if (!FindShown(line, from, begin, end,
+                   [this, group](std::string_view shown, size_t at, size_t* b, size_t* e) {
+                     return Search(shown, at, b, e, group);
+                   }))
+      return false;
+    if (group->took_part) {
+      group->begin += skip;
+      group->end += skip;
+    }
+    return true;
   }
 
  private:
@@ -147,23 +179,59 @@ class RegexMatcher : public Matcher {
 
 }  // namespace
 
+namespace {
+
+// A fixed string as a regular expression that matches just it: a
+// backslash before every ASCII character that is not a letter or a digit
+// makes it literal.
+std::string Literal(std::string_view text) {
+  std::string regex;
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80 && !std::isalnum(byte)) regex += '\\';
+    regex += c;
+  }
+  return regex;
+}
+
+// A match that must be a whole word or line, as grep -P makes one; *lead
+// tells how much stands before the regular expression.
+std::string Bounded(const std::string& regex, MatchOptions::Whole whole, size_t* lead) {
+  const char* before = "";
+  const char* after = "";
+  if (whole == MatchOptions::Whole::kWord) before = "(?<!\\w)(?:", after = ")(?!\\w)";
+  if (whole == MatchOptions::Whole::kLine) before = "^(?:", after = ")$";
+  *lead = std::string_view(before).size();
+  return before + regex + after;
+}
+
+}  // namespace
+
 std::unique_ptr<Matcher> MakeMatcher(std::string_view pattern, const MatchOptions& options,
                                      std::string* error) {
   std::string cp437;
   const bool convertible = TypedToCp437(pattern, &cp437);
-  if (options.syntax == MatchOptions::Syntax::kFixed) {
+  const bool fixed = options.syntax == MatchOptions::Syntax::kFixed;
+  if (fixed && options.whole == MatchOptions::Whole::kAny) {
     if (!convertible) cp437.clear();
     return std::make_unique<FixedMatcher>(cp437, IgnoresCase(cp437, options), !convertible);
   }
   uint32_t flags = PCRE2_UTF | PCRE2_UCP;
   if (IgnoresCase(convertible ? cp437 : std::string(pattern), options)) flags |= PCRE2_CASELESS;
+  // A fixed string that must be a whole word or line is the regular
+  // expression of itself, bounded.
+  size_t lead = 0;
+  const std::string regex =
+      Bounded(fixed ? Literal(pattern) : std::string(pattern), options.whole, &lead);
   int code = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
-                                       pattern.size(), flags, &code, &offset, nullptr);
+  pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(regex.data()),
+                                       regex.size(), flags, &code, &offset, nullptr);
   if (compiled == nullptr) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(code, message, sizeof message);
+    // The offset in the pattern as typed.
+    offset = offset > lead ? std::min<PCRE2_SIZE>(offset - lead, pattern.size()) : 0;
     *error = std::string(reinterpret_cast<const char*>(message)) + " at offset " +
              std::to_string(offset);
     return nullptr;

@@ -45,13 +45,61 @@ TEST(SearchTest, MatchersCountInCharacters) {
       {"\xC3\xA9t\xC3\xA9", {}, "x \x90T\x90", "2-5"},  // accented capitals fold too
       {"b.x", regex, "\xC4\xC4 bOx", "3-6"},
       {"\xE2\x94\x80+", regex, "a\xC4\xC4\xC4z", "1-4"},     // regex on the UTF-8 form
-      {"^\xE2\x99\x80", regex, "\fChapter", "0-1"},          // the form feed as shown
+      // A chapter line is matched as shown: without its form feed.
+      {"^Chapter", regex, "\fChapter one", "1-8"},
+      {"^\xE2\x99\x80", regex, "\fChapter", "-"},
+      {"\xE2\x99\x80", {}, "\fChapter", "-"},
+      {"ter", {}, "\fChapter", "5-8"},
+      {"^\xE2\x99\x80", regex, "a line \f with a form feed", "-"},
+      {"^\xE2\x99\x80", regex, "\f\fa second form feed is shown", "1-2"},
   };
   for (const auto& c : cases) {
     auto matcher = Make(c.pattern, c.options);
     ASSERT_NE(matcher, nullptr);
     EXPECT_EQ(Match(*matcher, c.line), c.match) << c.pattern << " in " << c.line;
   }
+}
+
+// Whole words and whole lines, as grep's -w and -x take them, of fixed
+// strings and regular expressions alike.
+TEST(SearchTest, WholeWordsAndLines) {
+  using Syntax = MatchOptions::Syntax;
+  using Whole = MatchOptions::Whole;
+  const MatchOptions word{Syntax::kFixed, MatchOptions::Case::kSmart, Whole::kWord};
+  const MatchOptions line{Syntax::kFixed, MatchOptions::Case::kSmart, Whole::kLine};
+  const MatchOptions regex_word{Syntax::kRegex, MatchOptions::Case::kExact, Whole::kWord};
+  const MatchOptions regex_line{Syntax::kRegex, MatchOptions::Case::kExact, Whole::kLine};
+  const struct {
+    std::string pattern;
+    MatchOptions options;
+    std::string line;
+    std::string match;
+  } cases[] = {
+      {"box", word, "boxes, a box.", "9-12"},        // the first whole one
+      {"box", word, "boxes, abox", "-"},
+      {"box", word, "BOX_ box", "5-8"},              // the underscore is a letter of a word
+      {"box", word, "\x82" "box caf\x82", "-"},      // so are accented ones
+      {"a.b", word, "axb a.b", "4-7"},               // fixed: the dot is a dot
+      {"(x)", word, "f(x) (x)", "5-8"},              // a letter before it is a word's
+      {"caf\xC3\xA9", word, "un CAF\x90 noir", "3-7"},  // case folded as ever
+      {"Chapter one", line, "Chapter one", "1-12"},   // a chapter line as shown
+      {"chapter", line, "Chapter one", "-"},
+      {"a line", line, "A LINE", "0-6"},
+      {"b[aeiou]x", regex_word, "bix-box", "0-3"},
+      {"b[aeiou]x", regex_word, "biox box", "5-8"},
+      {"o+", regex_word, "foo ooo", "4-7"},
+      {"a|b", regex_line, "ab", "-"},               // the alternation is bounded whole
+      {"a|b", regex_line, "b", "0-1"},
+      {"[0-9]+", regex_line, "123", "1-4"},
+  };
+  for (const auto& c : cases) {
+    auto matcher = Make(c.pattern, c.options);
+    ASSERT_NE(matcher, nullptr);
+    EXPECT_EQ(Match(*matcher, c.line), c.match) << c.pattern << " in " << c.line;
+  }
+  std::string error;
+  EXPECT_EQ(MakeMatcher("ab(", regex_word, &error), nullptr);
+  EXPECT_EQ(error, "missing closing parenthesis at offset 3");  // in the pattern as typed
 }
 
 TEST(SearchTest, BadRegexIsRefusedWithAMessage) {

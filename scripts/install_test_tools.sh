@@ -7,7 +7,11 @@
 #                     tests' own and the machine's, as real text to build
 #   perl              Unicode's names of characters (charnames), against
 #                     which the tests check the names in messages
-#   cmark             the README and docs/, rendered for the test of their links
+#   groff-base, mandoc
+#                     the manual pages, read for the test of their markup
+#   cmark             the README and docs/, rendered for the test of their
+#                     links, and the Markdown export, rendered as a reader's
+#                     renderer makes it
 #   strace, valgrind  the fault sweeps: faults injected at each call, memcheck
 #   util-linux        prlimit, unshare, setpriv: file-size limits, a small
 #                     filesystem in a mount namespace, another user
@@ -23,6 +27,8 @@ need() { command -v "$1" >/dev/null || missing+=("$2"); }
 need man man-db
 need col bsdextrautils
 perl -Mcharnames=:full -e 1 2>/dev/null || missing+=(perl)
+need groff groff-base
+need mandoc mandoc
 need cmark cmark
 need strace strace
 need valgrind valgrind

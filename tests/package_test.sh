@@ -96,10 +96,10 @@ version=$("$root/usr/bin/qhelp" --version) || fail "qhelp --version failed"
 cp "$source/examples/tools.txt" . && "$root/usr/bin/qbuild" tools.txt >/dev/null ||
   fail "the packaged qbuild failed"
 shown=$("$root/usr/bin/qhelp" show --no-pager tools.HLX Format) || fail "qhelp show failed"
-# The chapter's source lines, from code page 437, its form feed as show
-# gives it.
+# The chapter's source lines, from code page 437, its chapter line as show
+# gives it in a pipe: a heading without its form feed.
 wanted=$(awk '/^\fFormat/ { on = 1; print; next } /^\f/ { on = 0 } on' tools.txt |
-  tr -d '\r' | iconv -f CP437 -t UTF-8 | sed $'1s/^\f/\u2640/')
+  tr -d '\r' | iconv -f CP437 -t UTF-8 | sed $'1s/^\f//')
 [[ $(wc -l <<<"$wanted") -gt 10 && $shown == "$wanted" ]] ||
   fail "qhelp show tools.HLX Format gives:"$'\n'"$shown"$'\n'"instead of:"$'\n'"$wanted"
 "$root/usr/bin/qunbuild" tools.HLX >/dev/null && cmp -s tools.txt tools.HLP ||

@@ -28,15 +28,29 @@ function check(ok, what) {
   }
 }
 
-// The chapters of qhelp list: "    K  AT_BYTE  OFFSET  LINES  NAME", where a
-// chapter without a name shows "(no name)" and the start of its text.
+// The chapters of qhelp list: "    K  AT_BYTE  OFFSET  LINES  NAME  TITLE", where
+// a chapter without a name shows "(no name)" and the start of its text. A
+// title that was cut ends in "..." (on the pages, an ellipsis). The name
+// and title are compared with each run of blanks made one: the title stands
+// in a column of its own, and a name (of a damaged index) may hold blanks.
 function chapters(dir) {
   const names = [];
   for (const line of fs.readFileSync(path.join(dir, 'list.txt'), 'utf8').split('\n')) {
     const m = /^ *(\d+) +(?:\d+|outside) +(-?\d+) +(\d+)  (.*)$/.exec(line);
-    if (m) names[Number(m[1])] = { name: m[4].startsWith('(no name)') ? '' : m[4], lines: Number(m[3]) };
+    if (!m) continue;
+    names[Number(m[1])] = { unnamed: m[4].startsWith('(no name)'), lines: Number(m[3]),
+                            heading: blanks(m[4].replace(/\.\.\.$/, '\u2026')) };
   }
   return names;
+}
+
+// The chapter's name is the text: its heading is the name and its title.
+function NamedBy(chapter, text) {
+  return !chapter.unnamed && (chapter.heading === text || chapter.heading.startsWith(text + ' '));
+}
+
+function blanks(text) {
+  return text.replace(/ +/g, ' ').trim();
 }
 
 function show(dir, k) {
@@ -88,13 +102,16 @@ async function main() {
     }
     const rows = await page.$$eval('#chapters tbody tr', (trs) => trs.map((tr) => ({
       number: Number(tr.cells[0].textContent), href: tr.querySelector('a').getAttribute('href'),
-      label: tr.cells[1].textContent, lines: Number(tr.cells[2].textContent) })));
+      label: tr.cells[1].textContent, title: tr.cells[2].textContent,
+      lines: Number(tr.cells[3].textContent) })));
     check(rows.length === n, `${name}: ${rows.length} rows for ${n} chapters`);
     rows.forEach((row, i) => {
       const k = i + 1;
       check(row.number === k && row.href === k + '.html', `${name}: row ${k} links ${row.href}`);
       check(row.lines === list[k].lines, `${name}: row ${k} lines ${row.lines}`);
-      if (list[k].name) check(row.label === list[k].name, `${name}: row ${k} is "${row.label}"`);
+      if (!list[k].unnamed)
+        check(blanks(row.label + ' ' + row.title) === list[k].heading,
+              `${name}: row ${k} is "${row.label}", "${row.title}"`);
       else check(/^\u201C.*\u201D$|^\(no name/.test(row.label), `${name}: row ${k} marks no name: ${row.label}`);
     });
     if (n > 0) {
@@ -105,7 +122,7 @@ async function main() {
         await page.fill('#filter', query);
         const shown = await page.$$eval('#chapters tbody tr', (trs) =>
           trs.filter((tr) => !tr.hidden && tr.offsetParent !== null).map((tr) => Number(tr.cells[0].textContent)));
-        const want = rows.filter((r) => (r.number + r.label + r.lines).toLowerCase()
+        const want = rows.filter((r) => (r.number + r.label + r.title + r.lines).toLowerCase()
           .includes(query.toLowerCase())).map((r) => r.number);
         check(JSON.stringify(shown) === JSON.stringify(want),
               `${name}: filter "${query}" shows [${shown}], wants [${want}]`);
@@ -115,7 +132,7 @@ async function main() {
         await page.fill('#filter', word);
         await page.press('#filter', 'Enter');
         await page.waitForURL(/\d+\.html$/);
-        const first = rows.find((r) => (r.number + r.label + r.lines).toLowerCase().includes(word));
+        const first = rows.find((r) => (r.number + r.label + r.title + r.lines).toLowerCase().includes(word));
         check(page.url().endsWith('/' + first.href), `${name}: Enter opened ${page.url()}`);
       }
       // Without JavaScript: the whole table and no box.
@@ -145,7 +162,8 @@ async function main() {
       check(got.text === want, `${name}/${k}.html: the text is not qhelp show #${k}` +
             (got.text === null ? ' (no text)' : ''));
       check(got.foreign === 0, `${name}/${k}.html: ${got.foreign} foreign elements`);
-      if (list[k].name) check(got.h1 === `${k} ${list[k].name}`, `${name}/${k}.html: heading "${got.h1}"`);
+      if (!list[k].unnamed)
+        check(blanks(got.h1) === `${k} ${list[k].heading}`, `${name}/${k}.html: heading "${got.h1}"`);
       for (const link of got.links) {
         const where = `${name}/${k}.html: link "${link.text}" -> ${link.href}`;
         if (link.href.startsWith('#')) { check(link.target, where); continue; }
@@ -154,7 +172,7 @@ async function main() {
         if (!m) continue;
         if (link.rel === 'prev') check(link.href === (k - 1) + '.html', where);
         else if (link.rel === 'next') check(link.href === (k + 1) + '.html', where);
-        else if (link.inText) check(m[1] && list[Number(m[1])].name === link.text, where + ' names another chapter');
+        else if (link.inText) check(m[1] && NamedBy(list[Number(m[1])], link.text), where + ' names another chapter');
         else check(link.href === 'index.html' && link.text === 'Contents', where);
       }
       check(got.links.some((l) => l.rel === 'next') === (k < n), `${name}/${k}.html: next link`);

@@ -3,6 +3,7 @@
 #ifndef QHELP_DISPLAY_H_
 #define QHELP_DISPLAY_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,15 @@ char32_t DisplayChar(uint8_t byte);
 // The UTF-8 form of a text in code page 437, each byte as DisplayChar
 // gives it. Nothing in it can act on a terminal but the tab.
 std::string DisplayText(std::string_view cp437);
+
+// A chapter line, a line whose first character is a form feed, is shown as
+// a heading: the text after the form feed. Where the shown text of a line
+// begins among its bytes: 1 for a chapter line, else 0. (The raw forms,
+// show --raw and text, keep the form feed.)
+inline size_t ShownFrom(std::string_view line) {
+  return !line.empty() && line[0] == '\f' ? 1 : 0;
+}
+inline bool IsChapterLine(std::string_view line) { return ShownFrom(line) == 1; }
 
 // The code page 437 form of a UTF-8 text, as a user types a chapter name:
 // false when the text is not UTF-8 or holds a character that code page 437

@@ -126,6 +126,13 @@ class HelpFile {
   int ReadSection(size_t section, size_t first, const LineVisitor& visit,
                   SectionEnd* end = nullptr);
 
+  // Reads as ReadSection does, but count lines at most, from line first
+  // on, asking the system for no more bytes than those lines can take up
+  // (a line record is at most 256 bytes): the chapter lines of all the
+  // chapters cost one small read each.
+  int ReadSectionLines(size_t section, size_t first, size_t count, const LineVisitor& visit,
+                       SectionEnd* end = nullptr);
+
   // Where the records of a section's lines 0, every, 2 * every, ... begin
   // (every from 1), found by walking its records without decoding them,
   // up to the section's end or the end of the file (where the file ends
@@ -154,9 +161,10 @@ class HelpFile {
   friend HelpFileImpl& ImplOf(HelpFile& file);
 
   // Reads the records of section from position (null: its first record),
-  // the record of line number, handing lines from first on to visit.
+  // the record of line number, handing lines from first on, count at most,
+  // to visit.
   int ReadSectionFrom(size_t section, size_t number, const uint64_t* position, size_t first,
-                      const LineVisitor& visit, SectionEnd* end);
+                      size_t count, const LineVisitor& visit, SectionEnd* end);
 
   std::unique_ptr<HelpFileImpl> impl_;
 };

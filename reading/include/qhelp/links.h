@@ -28,8 +28,10 @@ struct Link {
 // whose whole name it is; failing that, the word without the punctuation
 // around it (quotes, brackets, and . , ; : ! ? at its end) is tried. Names
 // are compared exactly, case included. Empty names, and names of one
-// character, never link; nor does a word link to the chapter it stands in
-// (its chapter line included), where it would lead nowhere new.
+// character, never link; nor does a word that is the name of the chapter it
+// stands in (its chapter line included), even where an earlier chapter
+// bears that name too: it would lead nowhere new, or to a chapter that is
+// not the one meant.
 class LinkRule {
  public:
   explicit LinkRule(const std::vector<Chapter>& chapters);
@@ -53,6 +55,8 @@ class LinkRule {
   };
   std::string names_;        // the names, one after another
   std::vector<Slot> slots_;  // a power of two of them, at most half full
+  // For each section, the chapter that its own name links to (0: none).
+  std::vector<uint32_t> own_;
   uint32_t lengths_ = 0;     // bit n: a name of n bytes (bit 31: of 31 or more)
 };
 

@@ -1,6 +1,6 @@
 // Searching the text of a compiled help file. Patterns are matched against
 // each line in UTF-8, as display.h shows it, so that a user can type what
-// the screen shows.
+// the screen shows: a chapter line without its form feed.
 #ifndef QHELP_SEARCH_H_
 #define QHELP_SEARCH_H_
 
@@ -16,8 +16,13 @@ namespace qh {
 struct MatchOptions {
   enum class Syntax { kFixed, kRegex };
   enum class Case { kSmart, kIgnore, kExact };  // smart: ignore unless the pattern has a capital
+  // What a match must span: any part of a line; a whole word (neither
+  // preceded nor followed by a letter, a digit or an underscore); the whole
+  // line. As grep's -w and -x.
+  enum class Whole { kAny, kWord, kLine };
   Syntax syntax = Syntax::kFixed;
   Case letter_case = Case::kSmart;
+  Whole whole = Whole::kAny;
 };
 
 // The first capturing group of a match.
@@ -32,8 +37,9 @@ class Matcher {
  public:
   virtual ~Matcher() = default;
   // Finds the first match in the line's code page 437 bytes at character
-  // `from` or later: true with [*begin, *end) in characters. Safe to call
-  // from several threads at once.
+  // `from` or later: true with [*begin, *end) in characters of the line
+  // (of a chapter line, its form feed included, which no match spans).
+  // Safe to call from several threads at once.
   virtual bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const = 0;
   // As Find, and *group tells what the pattern's first capturing group
   // matched (a fixed string has none).
