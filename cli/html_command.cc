@@ -61,7 +61,8 @@ int HtmlCommand(Streams& io, const CommandArgs& args) {
   if (!file) return exit;
 
   SiteFolder folder(io.os, dir);
-  if (!folder.Prepare(args.Has("force"))) {
+  if (!folder.Prepare(args.Has("force"), HandleOf(*file),
+                      name == kStandardInputName ? "" : name)) {
     io.Message(folder.problem());
     return kQhelpTrouble;
   }
@@ -69,12 +70,7 @@ int HtmlCommand(Streams& io, const CommandArgs& args) {
   options.form = markdown ? ExportOptions::Form::kMarkdown : ExportOptions::Form::kHtml;
   options.single = args.Has("single");
   options.title = BaseName(ShownName(name));
-  options.open_again = [&io, &name](int* code) {
-    OpenError again;
-    std::unique_ptr<HelpFile> opened = OpenHelpFileOn(io.os, name, &again);
-    *code = again.kind == OpenError::Kind::kSystem ? again.code : EIO;
-    return opened;
-  };
+  options.parallel = true;
   ExportReport report;
   ExportFailure failure;
   FolderPages pages(folder);

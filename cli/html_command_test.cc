@@ -278,7 +278,9 @@ TEST_F(HtmlCommandTest, EveryFailureLeavesTheFolderAsItWas) {
              {FakeOp::kListFolder, "cannot read"}, {FakeOp::kExchange, "cannot put"}};
   int runs = 0;
   for (const auto& op : ops) {
-    const int calls = probe.Calls(op.op);
+    // The input is closed last, once the pages are in place: a failure
+    // to close a file that was only read loses nothing.
+    const int calls = probe.Calls(op.op) - (op.op == FakeOp::kClose ? 1 : 0);
     ASSERT_GT(calls, 0) << op.what;
     // A read that fails before the index is read fails the open.
     for (int nth = 1; nth <= calls; ++nth) {

@@ -8,6 +8,7 @@
 #include "cli/html_command.h"
 #include "cli/qhelp_commands.h"
 #include "cli/view_command.h"
+#include "platform/input_guard.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
 
@@ -210,7 +211,8 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
 int RunQhelp(const std::vector<std::string>& args, Platform& os, Platform& errors,
              Pager* pager) {
   StandardInputPlatform files(os);
-  Streams io{files, errors, pager};
+  InputGuard inputs(files);
+  Streams io{inputs, errors, pager};
   int code;
   if (args.empty()) {
     code = UsageError(io, "no command given", kSynopsis);

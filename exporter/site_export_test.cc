@@ -299,17 +299,9 @@ TEST(ExportThreads, ALongChapterIsWholeAcrossItsRuns) {
   std::string text = "\xE2\x99\x80Long\n";
   for (int i = 1; i < 650; ++i) text += i == 300 || i == 600 ? "\n" : "row " + std::to_string(i) + "\n";
 
-  MemoryPlatform memory;
-  memory.SetFile("help.HLX", compiled);
   for (bool workers : {false, true}) {
     ExportOptions options = Html();
-    if (workers)
-      options.open_again = [&memory](int* code) {
-        OpenError error;
-        auto file = OpenHelpFileOn(memory, "help.HLX", &error);
-        *code = error.code;
-        return file;
-      };
+    options.parallel = workers;
     ExportReport report;
     auto pages = Export(compiled, options, &report);
     const std::string& page = pages["1.html"];
@@ -338,48 +330,31 @@ TEST(ExportThreads, ReadingOnWorkersGivesTheSamePages) {
   MemoryPlatform memory;
   memory.SetFile("help.HLX", compiled);
   for (bool single : {false, true}) {
-    const auto alone = Export(compiled, Html(single));
-    ExportOptions options = Html(single);
-    int opened = 0;
-    options.open_again = [&memory, &opened](int* code) {
-      ++opened;
-      OpenError error;
-      auto file = OpenHelpFileOn(memory, "help.HLX", &error);
-      *code = error.code;
-      return file;
-    };
-    EXPECT_EQ(Export(compiled, options), alone) << single;
-    EXPECT_GT(opened, 0);
-
-    options.open_again = [](int* code) {
-      *code = 24;  // EMFILE
-      return std::unique_ptr<HelpFile>();
-    };
-    MemoryHelpFile file(compiled);
-    MemorySink sink;
-    ExportReport report;
-    ExportFailure failure;
-    EXPECT_FALSE(ExportSite(*file.get(), options, sink, &report, &failure));
-    EXPECT_EQ(failure.side, ExportFailure::Side::kRead);
-    EXPECT_EQ(failure.code, 24);
+    for (auto form : {ExportOptions::Form::kHtml, ExportOptions::Form::kMarkdown}) {
+      ExportOptions options = Html(single);
+      options.form = form;
+      const auto alone = Export(compiled, options);
+      options.parallel = true;
+      EXPECT_EQ(Export(compiled, options), alone) << single;
+    }
   }
-  for (int nth : {1, 5, 50}) {
+  // The workers read the file that was opened once, through the handle
+  // opened then: a read of it that fails, on any thread, fails the export.
+  for (int nth : {3, 5, 12}) {
     FaultPlatform faults(memory);
+    OpenError error;
+    std::unique_ptr<HelpFile> file = OpenHelpFileOn(faults, "help.HLX", &error);
+    ASSERT_NE(file, nullptr);
     ExportOptions options = Html();
-    options.open_again = [&faults](int* code) {
-      OpenError error;
-      auto file = OpenHelpFileOn(faults, "help.HLX", &error);
-      *code = error.code;
-      return file;
-    };
-    MemoryHelpFile file(compiled);
+    options.parallel = true;
     faults.AddFault({FakeOp::kRead, nth, false, 5, -1, ""});
     MemorySink sink;
     ExportReport report;
     ExportFailure failure;
-    EXPECT_FALSE(ExportSite(*file.get(), options, sink, &report, &failure)) << nth;
+    EXPECT_FALSE(ExportSite(*file, options, sink, &report, &failure)) << nth;
     EXPECT_EQ(failure.side, ExportFailure::Side::kRead) << nth;
     EXPECT_EQ(failure.code, 5) << nth;
+    EXPECT_EQ(faults.Calls(FakeOp::kOpen), 1) << nth;
   }
 }
 

@@ -73,6 +73,12 @@ int CreateTempBeside(Platform& os, const std::string& path, std::string* temp, H
 int OutputFile::Open() {
   if (is_stdout()) return 0;
   if (int code = CreateTempBeside(os_, name_, &temp_, &handle_)) return code;
+  // A file that replaces another allows what the old one allowed, from
+  // its first byte on.
+  if (int code = os_.CopyAttributes(name_.c_str(), temp_.c_str()); code != 0 && code != ENOENT) {
+    Abandon();
+    return code;
+  }
   writer_ = std::make_unique<BlockWriter>(os_, handle_);
   return 0;
 }

@@ -51,8 +51,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary file (nothing for standard output). 0 or an
-  // error code.
+  // Creates the temporary file (nothing for standard output), with the
+  // permissions, owner and group of the file it is to replace when there
+  // is one (as far as the process may set them). 0 or an error code.
   int Open();
   // 0 or an error code. Standard output's failures show at the end of the
   // run (the program checks its console then).

@@ -3,18 +3,34 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/error_codes.h"
+
 namespace qh {
 
 int StandardInputPlatform::Open(const char* name, int access, Handle* handle) {
   if (std::strcmp(name, kStandardInputName) != 0) return beneath().Open(name, access, handle);
   if ((access & 3) != kAccessRead) return EACCES;
   std::lock_guard<std::mutex> hold(mutex_);
+  return OpenInput(access, handle);
+}
+
+int StandardInputPlatform::OpenInput(int access, Handle* handle) {
+  if (examined_ && kind_ == InputKind::kClosed) return kErrNoStandardInput;
+  if (used_up_) return kErrInputUsedUp;
   Handle input;
-  if (int code = beneath().Open(system_name_.c_str(), kAccessRead, &input)) return code;
+  InputKind kind;
+  if (int code = beneath().OpenStandardInput(&input, &kind))
+    return kind == InputKind::kClosed ? kErrNoStandardInput : code;
+  examined_ = true;
+  kind_ = kind;
+  // A file is read where it lies, through a descriptor of its own.
+  if (kind == InputKind::kFile) {
+    *handle = input;
+    return 0;
+  }
   if (!held_ready_) {
-    uint32_t at;
-    if (beneath().Seek(input, 0, kSeekCurrent, &at) == 0) {
-      // A file that can move is read where it lies.
+    if ((access & kAccessOnce) != 0) {
+      used_up_ = true;
       *handle = input;
       return 0;
     }
@@ -36,7 +52,7 @@ int StandardInputPlatform::Hold(Handle input) {
     size_t got = 0;
     if (int code = beneath().Read(input, block, sizeof block, &got)) return code;
     if (got == 0) break;
-    if (bytes.size() + got > kMaxHeld) return EFBIG;
+    if (bytes.size() + got > kMaxHeld) return kErrInputTooLarge;
     bytes.append(block, got);
   }
   held_.Hold(std::move(bytes));
@@ -58,6 +74,23 @@ int StandardInputPlatform::Read(Handle handle, void* buffer, size_t n, size_t* g
     if (held_.IsOpen(handle)) return held_.Read(handle, buffer, n, got);
   }
   return beneath().Read(handle, buffer, n, got);
+}
+
+int StandardInputPlatform::ReadAt(Handle handle, uint64_t position, void* buffer, size_t n,
+                                  size_t* got) {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (held_.IsOpen(handle)) return held_.ReadAt(handle, position, buffer, n, got);
+  }
+  return beneath().ReadAt(handle, position, buffer, n, got);
+}
+
+int StandardInputPlatform::FileSize(Handle handle, uint64_t* size) {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (held_.IsOpen(handle)) return held_.FileSize(handle, size);
+  }
+  return beneath().FileSize(handle, size);
 }
 
 int StandardInputPlatform::Seek(Handle handle, int32_t offset, int origin,
