@@ -135,10 +135,11 @@ void Browser::RenderLine(CellGrid& grid, int row, const Line& line, size_t numbe
       styles[i] = chosen ? Style::kLinkChosen : Style::kLink;
   }
   if (highlight_ && matcher_) {
-    size_t from = 0, begin, end;
-    while (from <= line.bytes.size() && matcher_->Find(line.bytes, from, &begin, &end)) {
-      for (size_t i = begin; i < end && i < styles.size(); ++i) styles[i] = Style::kMatch;
-      from = std::max(end, begin + 1);
+    size_t from = 0;
+    MatchResult m;
+    while (from <= line.bytes.size() && (m = matcher_->Find(line.bytes, from)).matched()) {
+      for (size_t i = m.begin; i < m.end && i < styles.size(); ++i) styles[i] = Style::kMatch;
+      from = std::max(m.end, m.begin + 1);
     }
   }
   if (base == Style::kDamaged) grid.StyleRow(row, Style::kDamaged);

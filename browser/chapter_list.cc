@@ -51,10 +51,9 @@ std::vector<size_t> ChapterList::Filter(std::string_view filter) const {
   std::string error;
   const auto matcher = filter.empty() ? nullptr : MakeMatcher(filter, {}, &error);
   if (!filter.empty() && !matcher) return fits;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t begin, end;
-    if (!matcher || matcher->Find(entries_[i].label, 0, &begin, &end)) fits.push_back(i);
-  }
+  // A fixed string, which never fails to match or not.
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!matcher || matcher->Find(entries_[i].label, 0).matched()) fits.push_back(i);
   return fits;
 }
 

@@ -154,9 +154,10 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   if (!status.ok())
     return Say(name_ + ":" + std::to_string(status.editor_line),
                std::string(LimitText(status.stop)) + NothingWritten(), kQhelpProblems);
+  // A pattern the matcher gave up on is no fault of the text.
   if (converter_ && converter_->errors() > 0)
     return Say(name_, ErrorsSummary(*converter_, *conversion_messages_) + NothingWritten(),
-               kQhelpProblems);
+               converter_->matcher_failed() ? kQhelpTrouble : kQhelpProblems);
   if (int code = records.Flush())
     return Say(shown_output_, "cannot write the scratch file: " + Describe(code) + NothingWritten(),
                kQhelpTrouble);

@@ -8,20 +8,29 @@
 #include "cli/shown_names.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
+#include "qhelp/lookup.h"
 #include "qhelp/search.h"
 
 namespace qh {
 namespace {
 
-// What each section is called in the results: a name that show finds, or
-// its number.
+// What each section is called in the results: its name where show finds
+// this very chapter by it, else its number (a name such as "#2", or one
+// that an earlier chapter has too, would lead show elsewhere).
 std::vector<std::string> SectionLabels(const std::vector<Chapter>& chapters) {
   std::vector<std::string> labels{"#0"};
   std::unordered_set<std::string> seen;
   for (const Chapter& c : chapters) {
     const bool first = seen.insert(c.name).second;
-    labels.push_back(first && !c.name.empty() ? DisplayText(c.name)
-                                              : "#" + std::to_string(c.number));
+    const std::string name = DisplayText(c.name);
+    // Typed back, the name must be the very bytes (a NUL shows as a blank).
+    std::string typed;
+    bool finds = first && !c.name.empty() && TypedToCp437(name, &typed) && typed == c.name;
+    if (finds) {
+      const ChapterLookup found = LookUpChapter(chapters, name);
+      finds = found.result == ChapterLookup::Result::kFound && found.section == c.number;
+    }
+    labels.push_back(finds ? name : "#" + std::to_string(c.number));
   }
   return labels;
 }
@@ -36,8 +45,15 @@ int GrepOne(Streams& io, const std::string& file, const Matcher& matcher, bool n
   const std::vector<std::string> labels = SectionLabels(help->chapters());
   bool matched = false;
   size_t damaged = 0;
+  size_t unmatched = 0;  // lines the matcher could not match
   std::string out;
   MatchAllEnd end;
+  const MatchErrorVisitor on_error = [&](const Line& line, int error) {
+    ++unmatched;
+    io.Message(name + ":" + labels[line.section] + ":" + std::to_string(line.number + 1) +
+               ": the pattern is too complex for this line (" + MatchErrorText(error) + ")");
+    return true;
+  };
   const int code = MatchAll(*help, matcher, [&](const Line& line) {
     if (!line.sound()) ++damaged;
     matched = true;
@@ -53,7 +69,7 @@ int GrepOne(Streams& io, const std::string& file, const Matcher& matcher, bool n
     out += '\n';
     io.Out(out);
     return true;
-  }, 0, &end);
+  }, 0, &end, on_error);
   if (code != 0) {
     return CannotRead(io, file, code);
   }
@@ -64,6 +80,8 @@ int GrepOne(Streams& io, const std::string& file, const Matcher& matcher, bool n
                "tells more)");
   if (end.cut_off)
     io.Message(name + ": the file ends inside a line record (qhelp verify tells more)");
+  // A line that could not be matched may have matched: neither 0 nor 1.
+  if (unmatched > 0) return kQhelpTrouble;
   return matched ? kQhelpOk : kQhelpProblems;
 }
 

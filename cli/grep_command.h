@@ -11,10 +11,15 @@ namespace qh {
 // "extended-regexp" (the default syntax: PCRE2's), "line-number". Prints
 // each matching line as FILE:CHAPTER: text, or FILE:CHAPTER:LINE: text with
 // "line-number" (LINE from 1 within the chapter), the text in UTF-8 as
-// DisplayText gives it. CHAPTER is the chapter's name, or #N where the
-// name is empty or not the first of its kind (#0: the lines before the
-// first chapter). Exit 0 when a line matched, 1 when none did, 2 after a
-// bad pattern or a file that could not be searched, as grep does.
+// DisplayText gives it. CHAPTER is the chapter's name where qhelp show
+// FILE NAME finds that very chapter, else #N (a name that is empty, not
+// the first of its kind, read as a number such as "#2", or not typed back
+// as its bytes; #0: the lines before the first chapter). A line that the
+// pattern could not be matched against (a limit of PCRE2) is told on
+// standard error as FILE:CHAPTER:LINE: and the search goes on. Exit 0 when
+// a line matched, 1 when none did, 2 after a bad pattern, a line that
+// could not be matched, or a file that could not be searched, as grep
+// does.
 int GrepCommand(Streams& io, const CommandArgs& args);
 
 }  // namespace qh

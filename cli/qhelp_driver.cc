@@ -42,8 +42,9 @@ const Command kCommands[] = {
      "chapters: number, position in the file, offset from the first line\n"
      "record, lines, name (for a chapter without one, the start of its text).\n",
      ListCommand},
-    {"show", "[--raw] [--no-pager] FILE.HLX [CHAPTER | --front]", 1, 2,
+    {"show", "[--raw [--force]] [--no-pager] FILE.HLX [CHAPTER | --front]", 1, 2,
      {{0, "raw", "the lines as their exact bytes, each ended by CR LF"},
+      {0, "force", "with --raw: to a terminal as well"},
       {0, "no-pager", "never send the lines through $PAGER"},
       {0, "front", "the lines before the first chapter (as #0)"}},
      "Shows the lines of one chapter. CHAPTER is its name, found exactly, then\n"
@@ -52,7 +53,8 @@ const Command kCommands[] = {
      "before the first chapter. A file without chapters shows all its lines.\n"
      "Code page 437 is shown as UTF-8 and lines end with LF; on a terminal the\n"
      "lines go through $PAGER (default less -R). A damaged line is shown as\n"
-     "qunbuild writes it and marked on standard error: exit status 1.\n",
+     "qunbuild writes it and marked on standard error: exit status 1. --raw\n"
+     "refuses to write to a terminal, whose escape codes the bytes may hold.\n",
      ShowCommand},
     {"grep", "[-i] [-F | -E] [-n] PATTERN FILE.HLX...", 2, kMany,
      {{'i', "ignore-case", "ignore the case of letters"},

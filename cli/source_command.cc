@@ -61,9 +61,10 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
       return Say(io, shown_output, WriteFailureText(code, false), kQhelpTrouble);
     }
   }
+  // A pattern the matcher gave up on is no fault of the text.
   if (converter.errors() > 0)
     return Say(io, name, ErrorsSummary(converter, messages) + "; nothing written",
-               kQhelpProblems);
+               converter.matcher_failed() ? kQhelpTrouble : kQhelpProblems);
   if (out.is_stdout()) out.Write(held.data(), held.size());
   if (int code = out.Commit(force))
     return Say(io, shown_output, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);

@@ -44,7 +44,7 @@ void Utf8ToHelpSource::Error(uint64_t column, const std::string& message) {
 
 void Utf8ToHelpSource::Take(const uint8_t* data, size_t n, std::string* out) {
   const uint8_t* end = data + n;
-  while (data < end) {
+  while (data < end && !matcher_failed_) {
     const auto* lf = static_cast<const uint8_t*>(std::memchr(data, kLF, end - data));
     if (lf == nullptr) {
       pending_.append(reinterpret_cast<const char*>(data), end - data);
@@ -62,7 +62,7 @@ void Utf8ToHelpSource::Take(const uint8_t* data, size_t n, std::string* out) {
 }
 
 void Utf8ToHelpSource::Finish(std::string* out) {
-  if (pending_.empty()) return;
+  if (pending_.empty() || matcher_failed_) return;
   Line(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(), out);
   pending_.clear();
 }
@@ -119,10 +119,16 @@ void Utf8ToHelpSource::Line(const uint8_t* p, size_t n, std::string* out) {
       Error(column, message);
     }
   }
-  size_t begin = 0, match_end = 0;
-  if (options_.chapter_at != nullptr &&
-      options_.chapter_at->Find(line_, 0, &begin, &match_end)) {
-    line_ = kFormFeed + line_.substr(match_end);
+  const MatchResult found =
+      options_.chapter_at != nullptr ? options_.chapter_at->Find(line_, 0) : MatchResult{};
+  if (found.failed()) {
+    // No match is known, so no line after it can be told a chapter line or not.
+    ++errors_;
+    matcher_failed_ = true;
+    report_.Error(line_number_, 0, "--chapter-at: the pattern is too complex for this line (" +
+                                       MatchErrorText(found.error) + "); the conversion stops here");
+  } else if (found.matched()) {
+    line_ = kFormFeed + line_.substr(found.end);
     ++chapters_made_;
   }
   if (line_.size() > kMaxLine)

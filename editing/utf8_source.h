@@ -29,7 +29,7 @@ class ConversionReport {
  public:
   virtual ~ConversionReport() = default;
   // Something that cannot be written in code page 437: the conversion
-  // fails.
+  // fails. Column 0: the line as a whole.
   virtual void Error(uint64_t line, uint64_t column, const std::string& message) = 0;
   // Something qbuild will change (a line longer than 254 characters).
   virtual void Warning(uint64_t line, const std::string& message) = 0;
@@ -47,6 +47,10 @@ class Utf8ToHelpSource {
   void Finish(std::string* out);
 
   uint64_t errors() const { return errors_; }
+  // The chapter pattern could not be matched against a line (a limit of
+  // the regular expression library): that line was an error, and the
+  // conversion stopped there.
+  bool matcher_failed() const { return matcher_failed_; }
   uint64_t transliterated() const { return transliterated_; }
   uint64_t chapters_made() const { return chapters_made_; }
 
@@ -63,6 +67,7 @@ class Utf8ToHelpSource {
   uint64_t errors_ = 0;
   uint64_t transliterated_ = 0;
   uint64_t chapters_made_ = 0;
+  bool matcher_failed_ = false;
 };
 
 // "U+2014 EM DASH", or "U+1F600" for a character without a known name.

@@ -16,6 +16,7 @@ std::string ErrorText(int code) {
              "file";
     case kErrInputIsOutput: return "it is standard output as well, which would write over it";
     case kErrInputUsedUp: return "standard input was read to its end already";
+    case kErrMatchFailed: return "the pattern is too complex for a line of the file";
   }
   if (code >= kFirstOwnCode) return "error " + std::to_string(code);
   return std::strerror(code);

@@ -36,6 +36,10 @@ inline constexpr int kErrInputIsOutput = kFirstOwnCode + 6;
 // Standard input was read to its end already, by a reader that does not
 // keep it.
 inline constexpr int kErrInputUsedUp = kFirstOwnCode + 7;
+// A search met a line that its pattern could not be matched against (a
+// limit of the regular expression library), and nothing took the
+// matcher's own error.
+inline constexpr int kErrMatchFailed = kFirstOwnCode + 8;
 
 // One line of text for a code: the system's own text for a system code,
 // ours for the codes above and for the short-write status.

@@ -15,7 +15,7 @@ namespace {
 TEST(ErrorCodesTest, OwnCodesLieOutsideTheSystemsAndHaveTheirOwnText) {
   std::set<std::string> texts;
   for (int code : {kErrShortRead, kErrNotOpen, kErrBadArgument, kErrNoStandardInput,
-                   kErrInputTooLarge, kErrInputIsOutput, kErrInputUsedUp}) {
+                   kErrInputTooLarge, kErrInputIsOutput, kErrInputUsedUp, kErrMatchFailed}) {
     SCOPED_TRACE(code);
     EXPECT_GE(code, kFirstOwnCode);
     EXPECT_LE(code, INT16_MAX);  // fits the status word

@@ -27,8 +27,9 @@ class FixedMatcher : public Matcher {
       : pattern_(ignore_case ? Folded(pattern) : std::move(pattern)),
         ignore_case_(ignore_case), never_(never) {}
 
-  bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
-    if (never_ || from > line.size()) return false;
+  MatchResult Find(std::string_view line, size_t from) const override {
+    MatchResult result;
+    if (never_ || from > line.size()) return result;
     size_t at;
     if (ignore_case_) {
       // A line of the file holds at most 255 characters: fold it on the
@@ -44,10 +45,11 @@ class FixedMatcher : public Matcher {
     } else {
       at = line.find(pattern_, from);
     }
-    if (at == std::string_view::npos) return false;
-    *begin = at;
-    *end = at + pattern_.size();
-    return true;
+    if (at == std::string_view::npos) return result;
+    result.kind = MatchResult::Kind::kMatch;
+    result.begin = at;
+    result.end = at + pattern_.size();
+    return result;
   }
 
  private:
@@ -82,16 +84,17 @@ class RegexMatcher : public Matcher {
   explicit RegexMatcher(pcre2_code* code) : code_(code) {}
   ~RegexMatcher() override { pcre2_code_free(code_); }
 
-  bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
-    if (from > line.size()) return false;
+  MatchResult Find(std::string_view line, size_t from) const override {
+    MatchResult result;
+    if (from > line.size()) return result;
     pcre2_match_data* data = ThreadMatchData();
     if (PlainAscii(line)) {
       // Most lines of a help text: bytes and characters are one.
-      if (!Match(line, from, data)) return false;
+      if (!Match(line, from, data, &result)) return result;
       const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-      *begin = ovector[0];
-      *end = ovector[1];
-      return true;
+      result.begin = ovector[0];
+      result.end = ovector[1];
+      return result;
     }
     // Each character's UTF-8 starts at starts[k].
     std::string text;
@@ -102,18 +105,31 @@ class RegexMatcher : public Matcher {
       text += DisplayText(std::string_view(&c, 1));
     }
     starts.push_back(text.size());
-    if (!Match(text, starts[from], data)) return false;
+    if (!Match(text, starts[from], data, &result)) return result;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-    *begin = CharAt(starts, ovector[0]);
-    *end = CharAt(starts, ovector[1]);
-    return true;
+    result.begin = CharAt(starts, ovector[0]);
+    result.end = CharAt(starts, ovector[1]);
+    return result;
   }
 
  private:
-  bool Match(std::string_view text, size_t from, pcre2_match_data* data) const {
+  // True for a match; otherwise *result tells no match from an error.
+  bool Match(std::string_view text, size_t from, pcre2_match_data* data,
+             MatchResult* result) const {
+    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                               from, 0, data, nullptr);
     // 0: the offsets did not all fit, but the whole match's did.
-    return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
-                       data, nullptr) >= 0;
+    if (rc >= 0) {
+      result->kind = MatchResult::Kind::kMatch;
+      return true;
+    }
+    // Anything but "no match" (a limit met, a bad subject) tells nothing
+    // about the line.
+    if (rc != PCRE2_ERROR_NOMATCH) {
+      result->kind = MatchResult::Kind::kError;
+      result->error = rc;
+    }
+    return false;
   }
 
   static size_t CharAt(const std::vector<size_t>& starts, size_t byte) {
@@ -125,6 +141,13 @@ class RegexMatcher : public Matcher {
 };
 
 }  // namespace
+
+std::string MatchErrorText(int error) {
+  PCRE2_UCHAR message[256];
+  if (pcre2_get_error_message(error, message, sizeof message) < 0)
+    return "error " + std::to_string(error) + " of the regular expression library";
+  return reinterpret_cast<const char*>(message);
+}
 
 std::unique_ptr<Matcher> MakeMatcher(std::string_view pattern, const MatchOptions& options,
                                      std::string* error) {

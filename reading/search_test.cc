@@ -23,9 +23,10 @@ std::unique_ptr<Matcher> Make(const std::string& pattern, MatchOptions options =
 
 // "begin-end", or "-" without a match.
 std::string Match(const Matcher& matcher, const std::string& line, size_t from = 0) {
-  size_t begin, end;
-  if (!matcher.Find(line, from, &begin, &end)) return "-";
-  return std::to_string(begin) + "-" + std::to_string(end);
+  const MatchResult m = matcher.Find(line, from);
+  if (m.failed()) return "error";
+  if (!m.matched()) return "-";
+  return std::to_string(m.begin) + "-" + std::to_string(m.end);
 }
 
 TEST(SearchTest, MatchersCountInCharacters) {
@@ -139,8 +140,7 @@ class MatchAllTest : public ::testing::Test {
   static std::vector<std::string> Walked(HelpFile& file, const Matcher& matcher) {
     std::vector<std::string> keys;
     EXPECT_EQ(file.ReadAll([&](const Line& line) {
-      size_t begin, end;
-      if (line.damage != LineDamage::kCutOff && matcher.Find(line.bytes, 0, &begin, &end))
+      if (line.damage != LineDamage::kCutOff && matcher.Find(line.bytes, 0).matched())
         keys.push_back(Key(line));
       return true;
     }), 0);
@@ -283,10 +283,9 @@ class SearchFileOnThreadsTest : public MatchAllTest {
     std::vector<std::vector<SearchHit>> all(matchers.size());
     for (size_t s = 0; s < file.section_count(); ++s)
       EXPECT_EQ(file.ReadSection(s, 0, [&](const Line& line) {
-        size_t begin, end;
         for (size_t m = 0; m < matchers.size(); ++m)
-          if (matchers[m]->Find(line.bytes, 0, &begin, &end))
-            all[m].push_back({{line.section, line.number}, begin, end});
+          if (const MatchResult r = matchers[m]->Find(line.bytes, 0); r.matched())
+            all[m].push_back({{line.section, line.number}, r.begin, r.end});
         return true;
       }), 0);
     return all;
