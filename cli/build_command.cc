@@ -17,6 +17,7 @@
 #include "platform/block_io.h"
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
+#include "qhelp/display.h"
 
 namespace qh {
 namespace {
@@ -134,7 +135,12 @@ int Build::Run() {
                kQhelpTrouble);
   // Nameless from now on: the system removes it when it is closed, or when
   // the run ends however it ends.
-  io_.os.Delete(scratch_name.c_str());
+  if (int code = RemoveMadeFile(io_.os, scratch_name)) {
+    io_.os.Close(scratch);
+    return Say(TerminalSafe(scratch_name),
+               "cannot remove this unfinished file: " + Describe(code) + NothingWritten(),
+               kQhelpTrouble);
+  }
   const int code = Compile(*bytes, scratch);
   io_.os.Close(scratch);
   return code;
@@ -169,6 +175,7 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   index.replace(0, kEntrySize, reinterpret_cast<const char*>(header), kEntrySize);
 
   OutputFile out(io_.os, output_);
+  TellLeftOvers(io_, kCommand, out);
   if (int code = out.Open())
     return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
                kQhelpTrouble);

@@ -42,6 +42,7 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
   Utf8ToHelpSource converter(conversion.options, messages);
   ConvertedBytes source(text, converter);
   OutputFile out(io.os, output);
+  TellLeftOvers(io, kCommand, out);
   if (int code = out.Open())
     return Say(io, shown_output, std::string("cannot create a temporary file beside it: ") +
                                ErrorText(code), kQhelpTrouble);

@@ -70,6 +70,7 @@ int Text::Run() {
     return Say("cannot read: " + ErrorText(code), kQhelpTrouble);
 
   OutputFile out(io_.os, output_);
+  TellLeftOvers(io_, kCommand, out);
   if (int code = out.Open())
     return SayOf(ShownOutput(output_), "cannot create a temporary file beside it: " +
                               ErrorText(code), kQhelpTrouble);

@@ -116,8 +116,15 @@ void OutputFile::Abandon() {
   if (temp_.empty()) return;
   if (handle_ >= 0) os_.Close(handle_);
   handle_ = -1;
-  os_.Delete(temp_.c_str());
+  const int code = RemoveMadeFile(os_, temp_);
+  if (code != 0 && tell_left_over_) tell_left_over_(temp_, code);
   temp_.clear();
+}
+
+int RemoveMadeFile(Platform& os, const std::string& name) {
+  int code = os.Delete(name.c_str());
+  if (code != 0 && code != ENOENT) code = os.Delete(name.c_str());
+  return code == ENOENT ? 0 : code;
 }
 
 }  // namespace qh
