@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian -dev packages that the build needs, where they are
-# missing: pkg-config, PCRE2 (the reading library's regular expressions)
-# and ncursesw (the terminal of qhelp view). Fails only when a package is
-# missing and cannot be installed, since the build cannot go on without it.
+# Installs the Debian packages that the build and its tests need, where
+# they are missing: pkg-config, PCRE2 (the reading library's regular
+# expressions), ncursesw (the terminal of qhelp view) and cmark (the
+# CommonMark renderer that the tests render qhelp's Markdown pages with).
+# Fails only when a package is missing and cannot be installed, since the
+# build or its tests cannot go on without it.
 set -euo pipefail
 missing=()
 command -v pkg-config >/dev/null || missing+=(pkg-config)
@@ -12,6 +14,7 @@ fi
 if ! command -v pkg-config >/dev/null || ! pkg-config --exists ncursesw; then
   missing+=(libncurses-dev)
 fi
+command -v cmark >/dev/null || missing+=(cmark)
 ((${#missing[@]})) || exit 0
 
 sudo=()
