@@ -236,6 +236,40 @@ TEST(MarkdownSite, FencesLinksAndEscapes) {
   EXPECT_NE(single["index.md"].find("[2](#chapter-2)"), std::string::npos);
 }
 
+// The fence is longer than every run of backticks or tildes that begins a
+// line as the page shows it (a NUL as a blank), over all the runs of a
+// long chapter; and a page reaches the sink a run at a time, so that what
+// is in flight does not grow with the chapter.
+TEST(MarkdownSite, TheFenceOfALongChapterIsChosenOverAllItsRuns) {
+  std::vector<std::string> source = {"\fLong"};
+  for (int i = 1; i <= 6000; ++i)
+    source.push_back(i == 4500 ? "  ````````" : "row " + std::to_string(i) + std::string(200, 'r'));
+  source.push_back("\fNul");
+  source.push_back(std::string("\0\0\0`````", 8));
+  source.push_back("\fTilde");
+  source.push_back("~~~~~~");
+  const std::string compiled = CompileSource(source);
+  for (bool parallel : {false, true}) {
+    ExportOptions options = Html();
+    options.form = ExportOptions::Form::kMarkdown;
+    options.parallel = parallel;
+    MemoryHelpFile file(compiled);
+    MemorySink sink;
+    ExportReport report;
+    ExportFailure failure;
+    ASSERT_TRUE(ExportSite(*file.get(), options, sink, &report, &failure));
+    const std::string& long_page = sink.pages["1.md"];
+    EXPECT_EQ(Occurrences(long_page, "\n`````````text\n"), 1u) << parallel;
+    EXPECT_EQ(Occurrences(long_page, "\n`````````\n\n"), 1u) << parallel;
+    EXPECT_EQ(Occurrences(long_page, "\nrow "), 5999u);
+    EXPECT_NE(sink.pages["2.md"].find("\n``````text\n"), std::string::npos) << sink.pages["2.md"];
+    EXPECT_NE(sink.pages["3.md"].find("\n```````text\n\xE2\x99\x80Tilde\n~~~~~~\n```````\n"),
+              std::string::npos)
+        << sink.pages["3.md"];
+    EXPECT_LT(sink.largest_write, 640u * 1024) << "a chapter of 1.2 MB in one piece";
+  }
+}
+
 // A sink that fails at any call stops the export there, naming the page.
 TEST(ExportFailures, EverySinkFailureIsReported) {
   const std::string compiled = CompileSource(kSource);
