@@ -68,14 +68,18 @@ int PosixPlatform::Create(const char* name, Handle* handle) {
   return 0;
 }
 
-int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
-  // A pipe may deliver less than asked before its end, and a file before a
-  // bad block (the next read then fails): keep reading, since a short read
-  // means the end of the file to the callers, and let a failure after some
-  // bytes fail the whole read.
+namespace {
+
+// Reads until n bytes came or the end: a pipe may deliver less than asked
+// before its end, and a file before a bad block (the next read then
+// fails), but a short read means the end of the file to the callers; a
+// failure after some bytes fails the whole read. read_some(to, count,
+// done) is one call of the system, done bytes into the read.
+template <typename ReadSome>
+int ReadFully(ReadSome read_some, void* buffer, size_t n, size_t* got) {
   size_t total = 0;
   while (total < n) {
-    ssize_t r = ::read(handle, static_cast<char*>(buffer) + total, n - total);
+    const ssize_t r = read_some(static_cast<char*>(buffer) + total, n - total, total);
     if (r < 0) {
       if (errno == EINTR) continue;
       *got = 0;
@@ -88,25 +92,21 @@ int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
   return 0;
 }
 
+}  // namespace
+
+int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
+  return ReadFully([handle](char* to, size_t count, size_t) { return ::read(handle, to, count); },
+                   buffer, n, got);
+}
+
 int PosixPlatform::ReadAt(Handle handle, uint64_t position, void* buffer, size_t n,
                           size_t* got) {
-  // As Read: a short read means the end of the file, so read on to it.
-  size_t total = 0;
-  while (total < n) {
-    const uint64_t at = position + total;
-    if (at > static_cast<uint64_t>(INT64_MAX)) break;
-    ssize_t r = ::pread(handle, static_cast<char*>(buffer) + total, n - total,
-                        static_cast<off_t>(at));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      *got = 0;
-      return SystemErrorCode();
-    }
-    if (r == 0) break;
-    total += static_cast<size_t>(r);
-  }
-  *got = total;
-  return 0;
+  if (position > static_cast<uint64_t>(INT64_MAX) - n) return EOVERFLOW;
+  return ReadFully(
+      [handle, position](char* to, size_t count, size_t done) {
+        return ::pread(handle, to, count, static_cast<off_t>(position + done));
+      },
+      buffer, n, got);
 }
 
 int PosixPlatform::FileSize(Handle handle, uint64_t* size) {
