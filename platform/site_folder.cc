@@ -47,8 +47,8 @@ std::string Tidy(const std::string& name) {
   while (i < name.size()) {
     const size_t end = std::min(name.find('/', i), name.size());
     const std::string part = name.substr(i, end - i);
-    if (part == "." || (part.empty() && i > 0)) {
-    } else {
+    // An empty part other than the first is a doubled slash.
+    if (part != "." && (!part.empty() || i == 0)) {
       if (!out.empty() && out.back() != '/') out += '/';
       out += part.empty() ? "/" : part;
     }

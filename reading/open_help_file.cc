@@ -88,7 +88,9 @@ std::unique_ptr<HelpFile> OpenHelpFile(Platform& os, const std::string& path,
 
 std::string ReadErrorText(int code) { return ErrorText(code); }
 
-Handle HandleOf(const HelpFile& file) { return const_cast<HelpFile&>(file).impl().reader().handle(); }
+Handle HandleOf(const HelpFile& file) {
+  return const_cast<HelpFile&>(file).impl().reader().handle();
+}
 
 std::unique_ptr<HelpFile> HelpFile::Open(const std::string& path, OpenError* error) {
   auto owned = std::make_unique<PosixPlatform>();
