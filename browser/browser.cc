@@ -450,28 +450,45 @@ void Browser::Search(Direction direction, bool fresh) {
   if (from_hit) from.line = last_hit_->line;
   SearchHit hit;
   bool found = false;
+  MatchTrouble trouble;
   // A new search forward starts with the line at the top of the screen
   // (a line of the file, not of the chapter list that follows the top).
   const Line* top = place_.top < text_.own() ? text_.At(place_.top) : nullptr;
-  const bool on_top = fresh && direction == Direction::kForward && top &&
-                      matcher_->Find(top->bytes, 0, &hit.begin, &hit.end);
+  const MatchResult at_top = fresh && direction == Direction::kForward && top
+                                 ? matcher_->Find(top->bytes, 0)
+                                 : MatchResult{};
+  const bool on_top = at_top.matched();
   if (on_top) {
     found = true;
     hit.place = from;
-  } else if (int code = SearchFile(*doc().file, *matcher_, from, direction, true, &hit, &found)) {
+    hit.begin = at_top.begin;
+    hit.end = at_top.end;
+  } else if (int code = SearchFile(*doc().file, *matcher_, from, direction, true, &hit, &found,
+                                   0, &trouble)) {
     return SayReadError(code);
   }
-  if (!found) return Say("not found: " + pattern_);
+  if (at_top.failed() && trouble.lines++ == 0) trouble.error = at_top.error;
+  // Lines the pattern could not be matched against are no misses: say so.
+  const std::string passed =
+      trouble.lines == 0 ? ""
+                         : "the pattern is too complex for " + std::to_string(trouble.lines) +
+                               (trouble.lines == 1 ? " line" : " lines") + " passed over (" +
+                               MatchErrorText(trouble.error) + ")";
+  if (!found)
+    return Say("not found: " + pattern_ + (passed.empty() ? "" : "; " + passed), !passed.empty());
   const bool later = hit.place.section > from.section ||
                      (hit.place.section == from.section && hit.place.line > from.line);
   const bool earlier = hit.place.section < from.section ||
                        (hit.place.section == from.section && hit.place.line < from.line);
+  const std::string also = passed.empty() ? "" : "; " + passed;
   if (!on_top && !later && !earlier) {
-    Say("no other match");
+    Say("no other match" + also, !passed.empty());
   } else if (direction == Direction::kForward && !on_top && !later) {
-    Say("search went on from the top of the file");
+    Say("search went on from the top of the file" + also, !passed.empty());
   } else if (direction == Direction::kBackward && !earlier) {
-    Say("search went on from the end of the file");
+    Say("search went on from the end of the file" + also, !passed.empty());
+  } else if (!passed.empty()) {
+    Say(passed, true);
   }
   Place to{place_.doc, hit.place.section, hit.place.line, place_.left};
   if (hit.place.section != place_.section) {

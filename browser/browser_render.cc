@@ -140,12 +140,13 @@ void Browser::RenderLine(CellGrid& grid, int row, const Line& line, size_t numbe
   if (highlight_ && matcher_ && number < text_.own()) {
     const bool holds_hit = last_hit_ && last_hit_->doc == place_.doc &&
                            last_hit_->section == place_.section && last_hit_->line == number;
-    size_t from = 0, begin, end;
-    while (from <= line.bytes.size() && matcher_->Find(line.bytes, from, &begin, &end)) {
+    size_t from = 0;
+    MatchResult m;
+    while (from <= line.bytes.size() && (m = matcher_->Find(line.bytes, from)).matched()) {
       const Style style =
-          holds_hit && begin == last_hit_->begin ? Style::kMatchCurrent : Style::kMatch;
-      for (size_t i = begin; i < end && i < styles.size(); ++i) styles[i] = style;
-      from = std::max(end, begin + 1);
+          holds_hit && m.begin == last_hit_->begin ? Style::kMatchCurrent : Style::kMatch;
+      for (size_t i = m.begin; i < m.end && i < styles.size(); ++i) styles[i] = style;
+      from = std::max(m.end, m.begin + 1);
     }
   }
   if (base == Style::kDamaged) grid.StyleRow(row, Style::kDamaged);

@@ -300,6 +300,22 @@ TEST_F(BrowserTest, SearchGoesThroughTheFile) {
   });
 }
 
+// A line the pattern cannot be matched against (PCRE2's match limit) is
+// passed over, and the status line says so: it is no miss.
+TEST(BrowserSearchTest, LinesThePatternIsTooComplexForAreSaidToBe) {
+  const std::string hard = std::string(200, 'a') + "c x";
+  Session s(CompiledHelp("\fHard\r\n" + hard + "\r\n\fEasy\r\nan x here\r\n"), 90, 4);
+  s.Type("/<C-r>(a|a)+d|x<Enter>");
+  EXPECT_EQ(s.Text(), "s.HLX: Easy" + std::string(49, ' ') + "chapter 2 of 2, lines 1-2 of 2\n"
+                      "Easy\nan x here\n"
+                      "the pattern is too complex for 1 line passed over (match limit exceeded)\n");
+  EXPECT_EQ(s.Styles(3).substr(0, 10), std::string(10, 'A'));
+  s.Type("n");
+  EXPECT_EQ(s.Text().substr(s.Text().rfind('\n', s.Text().size() - 2) + 1),
+            "no other match; the pattern is too complex for 1 line passed over (match limit "
+            "exceeded)\n");
+}
+
 TEST_F(BrowserTest, StylesMarkLinksMatchesAndPrompts) {
   Session s(*bytes_);
   s.Type("]");

@@ -49,11 +49,11 @@ std::vector<size_t> ChapterList::Filter(std::string_view filter) const {
   if (!filter.empty() && !matcher) return fits;
   std::string text;
   for (size_t i = 0; i < entries_.size(); ++i) {
-    // The name and the title as the chapter line has them.
+    // The name and the title as the chapter line has them; a fixed string,
+    // which never fails to match or not.
     text = entries_[i].label;
     if (!entries_[i].title.empty()) text += " " + entries_[i].title;
-    size_t begin, end;
-    if (!matcher || matcher->Find(text, 0, &begin, &end)) fits.push_back(i);
+    if (!matcher || matcher->Find(text, 0).matched()) fits.push_back(i);
   }
   return fits;
 }

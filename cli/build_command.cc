@@ -19,6 +19,7 @@
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
 #include "platform/reread_bytes.h"
+#include "qhelp/display.h"
 #include "support/counted.h"
 
 namespace qh {
@@ -162,7 +163,12 @@ int Build::Run() {
                kQhelpTrouble);
   // Nameless from now on: the system removes it when it is closed, or when
   // the run ends however it ends.
-  io_.os.Delete(scratch_name.c_str());
+  if (int code = RemoveMadeFile(io_.os, scratch_name)) {
+    io_.os.Close(scratch);
+    return Say(TerminalSafe(scratch_name),
+               "cannot remove this unfinished file: " + Describe(code) + NothingWritten(),
+               kQhelpTrouble);
+  }
   const int code = Compile(*bytes, scratch);
   io_.os.Close(scratch);
   return code;
@@ -185,9 +191,11 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   if (!status.ok())
     return Say(name_ + ":" + std::to_string(status.editor_line),
                std::string(LimitText(status.stop)) + NothingWritten(), kQhelpProblems);
+  // A pattern the matcher gave up on is no fault of the text.
   if (converter_ && converter_->errors() > 0)
     return Say(name_, ErrorsSummary(*converter_, *conversion_messages_, reading_chosen_) +
-                          NothingWritten(), kQhelpProblems);
+                          NothingWritten(),
+               converter_->matcher_failed() ? kQhelpTrouble : kQhelpProblems);
   if (int code = records.Flush())
     return Say(shown_output_, "cannot write the scratch file: " + Describe(code) + NothingWritten(),
                kQhelpTrouble);
@@ -199,6 +207,7 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   index.replace(0, kEntrySize, reinterpret_cast<const char*>(header), kEntrySize);
 
   OutputFile out(io_.os, output_);
+  TellLeftOvers(io_, kCommand, out);
   if (int code = out.Open())
     return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
                kQhelpTrouble);

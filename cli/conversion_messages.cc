@@ -26,8 +26,8 @@ void ConversionMessages::Error(uint64_t line, uint64_t column, const std::string
     return;
   }
   ++shown_;
-  io_.MessageLines(input_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                   message);
+  io_.MessageLines(input_ + ":" + std::to_string(line) + ":" +
+                   (column > 0 ? std::to_string(column) + ":" : "") + " " + message);
 }
 
 void ConversionMessages::Warning(uint64_t line, uint64_t column, const std::string& message) {

@@ -276,10 +276,12 @@ TEST_F(EditCommandsTest, BuildNamesItsOutputAndRefusesToReplace) {
 TEST_F(EditCommandsTest, BuildReadsStandardInputAndWritesStandardOutput) {
   const std::string source = "\fA\r\ntext\r\n\fB\r\n";
   const std::string compiled = Qbuild(source).second;
-  memory_.SetFile("/dev/stdin", source);
+  memory_.SetStandardInput(source, InputKind::kPipe);
   Outcome run = Qhelp({"build", "-o", "-", "-"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, compiled);
+  // A pipe's bytes are gone once read: another run reads another pipe.
+  memory_.SetStandardInput(source, InputKind::kPipe);
   run = Qhelp({"build", "-v", "-oout.HLX", "-"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(memory_.FileBytes("out.HLX"), compiled);
@@ -288,8 +290,8 @@ TEST_F(EditCommandsTest, BuildReadsStandardInputAndWritesStandardOutput) {
   ASSERT_EQ(compiled.size(), 92u);
   EXPECT_EQ(run.err, "qhelp build: (standard input): 3 lines, 2 chapters, 14 bytes of text in "
                      "92 bytes (grew by 557%) -> out.HLX\n");
-  // A text on standard input is read twice from the memory that holds it.
-  memory_.SetFile("/dev/stdin", "A\ntext\n");
+  // A text in a file on standard input is read twice from where it stands.
+  memory_.SetStandardInput("A\ntext\n", InputKind::kFile);
   run = Qhelp({"build", "-v", "-f", "-oout.HLX", "-"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.err.find("(standard input): 2 lines, 0 chapters, 9 bytes"), std::string::npos)
@@ -422,7 +424,7 @@ TEST_F(EditCommandsTest, SourceOfTextIsWhatQunbuildWrites) {
     const Outcome utf8 = Qhelp({"text", "c.HLX"});
     ASSERT_TRUE(utf8.code == 0 || utf8.code == 1) << utf8.err;
     damaged += utf8.code;
-    memory_.SetFile("/dev/stdin", utf8.out);
+    memory_.SetStandardInput(utf8.out, InputKind::kPipe);
     const Outcome source = Qhelp({"source", "-"});
     ASSERT_EQ(source.code, 0) << source.err;
     if (qunbuild_code == 0) {

@@ -11,20 +11,29 @@
 #include "cli/shown_names.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
+#include "qhelp/lookup.h"
 #include "qhelp/search.h"
 
 namespace qh {
 namespace {
 
-// What each section is called in the results: a name that show finds, or
-// its number.
+// What each section is called in the results: its name where show finds
+// this very chapter by it, else its number (a name such as "#2", or one
+// that an earlier chapter has too, would lead show elsewhere).
 std::vector<std::string> SectionLabels(const std::vector<Chapter>& chapters) {
   std::vector<std::string> labels{"#0"};
   std::unordered_set<std::string> seen;
   for (const Chapter& c : chapters) {
     const bool first = seen.insert(c.name).second;
-    labels.push_back(first && !c.name.empty() ? DisplayText(c.name)
-                                              : "#" + std::to_string(c.number));
+    const std::string name = DisplayText(c.name);
+    // Typed back, the name must be the very bytes (a NUL shows as a blank).
+    std::string typed;
+    bool finds = first && !c.name.empty() && TypedToCp437(name, &typed) && typed == c.name;
+    if (finds) {
+      const ChapterLookup found = LookUpChapter(chapters, name);
+      finds = found.result == ChapterLookup::Result::kFound && found.section == c.number;
+    }
+    labels.push_back(finds ? name : "#" + std::to_string(c.number));
   }
   return labels;
 }
@@ -50,11 +59,14 @@ struct GrepPlan {
 class InvertedMatcher : public Matcher {
  public:
   explicit InvertedMatcher(const Matcher& matched) : matched_(matched) {}
-  bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
-    size_t b, e;
-    if (from > 0 || matched_.Find(line, 0, &b, &e)) return false;
-    *begin = *end = 0;
-    return true;
+  MatchResult Find(std::string_view line, size_t from) const override {
+    MatchResult result;
+    if (from > 0) return result;
+    const MatchResult found = matched_.Find(line, 0);
+    // A line the pattern could not be matched against is neither.
+    if (found.failed()) return found;
+    if (!found.matched()) result.kind = MatchResult::Kind::kMatch;
+    return result;
   }
 
  private:
@@ -65,9 +77,10 @@ class InvertedMatcher : public Matcher {
 // to choose.
 class EveryLine : public Matcher {
  public:
-  bool Find(std::string_view, size_t from, size_t* begin, size_t* end) const override {
-    *begin = *end = 0;
-    return from == 0;
+  MatchResult Find(std::string_view, size_t from) const override {
+    MatchResult result;
+    if (from == 0) result.kind = MatchResult::Kind::kMatch;
+    return result;
   }
 };
 
@@ -150,8 +163,10 @@ class GrepPrinter {
   void Text(std::string_view bytes, bool marked) {
     size_t at = ShownFrom(bytes);
     if (marked) {
-      size_t begin, end;
-      while (at < bytes.size() && matcher_.Find(bytes, at, &begin, &end)) {
+      // A match that cannot be told (a limit of the matcher) stops the
+      // marking; the line itself was selected already.
+      for (MatchResult m; at < bytes.size() && (m = matcher_.Find(bytes, at)).matched();) {
+        const size_t begin = m.begin, end = m.end;
         if (end == begin) {  // an empty match marks nothing
           out_ += DisplayText(bytes.substr(at, begin + 1 - at));
           at = begin + 1;
@@ -198,6 +213,13 @@ FileResult GrepOne(Streams& io, GrepPrinter& printer, const std::string& file,
 
   uint64_t selected = 0;
   size_t damaged = 0;
+  size_t unmatched = 0;  // lines the matcher could not match
+  const MatchErrorVisitor on_error = [&](const Line& line, int error) {
+    ++unmatched;
+    io.Message(name + ":" + labels[line.section] + ":" + std::to_string(line.number + 1) +
+               ": the pattern is too complex for this line (" + MatchErrorText(error) + ")");
+    return true;
+  };
   // Within a chapter: the lines before the next selected one that may be
   // its context, the context still owed after the last, and the last line
   // printed.
@@ -220,8 +242,13 @@ FileResult GrepOne(Streams& io, GrepPrinter& printer, const std::string& file,
       printed = false;
       section = line.section;
     }
-    size_t b, e;
-    const bool chosen = selected < plan.most && (!context || selects.Find(line.bytes, 0, &b, &e));
+    bool chosen = selected < plan.most;
+    if (chosen && context) {
+      // The calling thread matches every line here, so it tells the errors.
+      const MatchResult found = selects.Find(line.bytes, 0);
+      if (found.failed()) on_error(line, found.error);
+      chosen = found.matched();
+    }
     if (!chosen) {
       // Past -m's limit only the context owed is printed.
       if (after > 0) {
@@ -248,7 +275,7 @@ FileResult GrepOne(Streams& io, GrepPrinter& printer, const std::string& file,
   };
   MatchAllEnd end;
   int code = 0;
-  if (plan.most > 0) code = MatchAll(*help, context ? every : selects, visit, 0, &end);
+  if (plan.most > 0) code = MatchAll(*help, context ? every : selects, visit, 0, &end, on_error);
   if (code != 0) {
     result.exit = CannotRead(io, file, code);
     return result;
@@ -264,7 +291,8 @@ FileResult GrepOne(Streams& io, GrepPrinter& printer, const std::string& file,
                "tells more)");
   if (end.cut_off && !result.stop)
     io.Message(name + ": the file ends inside a line record (qhelp verify tells more)");
-  result.exit = selected > 0 ? kQhelpOk : kQhelpProblems;
+  // A line that could not be matched may have been selected: neither 0 nor 1.
+  result.exit = unmatched > 0 ? kQhelpTrouble : selected > 0 ? kQhelpOk : kQhelpProblems;
   return result;
 }
 

@@ -240,5 +240,42 @@ TEST_F(GrepCommandTest, MatchesFromDamagedRecordsAreCounted) {
                      "more)\n");
 }
 
+// Every label grep prints leads show to that very chapter: names that
+// show would read as another chapter's number or place, names shared,
+// names whose bytes do not come back when typed, are given as #N.
+TEST_F(GrepCommandTest, EveryLabelIsOneThatShowFindsAsThatChapter) {
+  const std::string source = std::string("pre\r\n") +
+                             "\f#2\r\nin the chapter named #2\r\n"        // 1: read as #2
+                             "\fTwo\r\nin Two\r\n"                        // 2
+                             "\f2\r\nin the chapter named 2\r\n"          // 3: found by its name
+                             "\fTwo\r\nin the second Two\r\n"             // 4: shared
+                             "\f#0\r\nin the chapter named #0\r\n"        // 5: read as #0
+                             "\fnul" + std::string(1, '\0') + "\r\nin nul\r\n"  // 6: NUL shows as a blank
+                             "\fnul\r\nin the blank one\r\n"              // 7
+                             "\ftw\r\nin tw\r\n";                          // 8
+  memory_.SetFile("l.HLX", CompiledHelp(source));
+  const Outcome grep = Qhelp({"grep", "-n", "^in ", "l.HLX"});
+  ASSERT_EQ(grep.code, 0) << grep.err;
+  EXPECT_EQ(grep.out,
+            "l.HLX:#1:2: in the chapter named #2\n"
+            "l.HLX:Two:2: in Two\n"
+            "l.HLX:2:2: in the chapter named 2\n"
+            "l.HLX:#4:2: in the second Two\n"
+            "l.HLX:#5:2: in the chapter named #0\n"
+            "l.HLX:#6:2: in nul\n"
+            "l.HLX:nul:2: in the blank one\n"
+            "l.HLX:tw:2: in tw\n");
+  for (size_t at = 0, end; at < grep.out.size(); at = end + 1) {
+    end = grep.out.find('\n', at);
+    const std::string line = grep.out.substr(at, end - at);
+    const size_t label = line.find(':') + 1;
+    const size_t number = line.find(':', label);
+    const std::string shown = Qhelp({"show", "--no-pager", "l.HLX", line.substr(label, number - label)}).out;
+    // The line grep found is the second of the chapter show gives.
+    const std::string text = line.substr(line.find(": ", number) + 2);
+    EXPECT_EQ(shown.substr(shown.find('\n') + 1), text + "\n") << line;
+  }
+}
+
 }  // namespace
 }  // namespace qh

@@ -6,8 +6,8 @@
 #include "cli/qhelp_driver.h"
 #include "cli/shown_names.h"
 #include "exporter/site_export.h"
-#include "platform/error_codes.h"
 #include "platform/block_io.h"
+#include "platform/error_codes.h"
 #include "platform/site_folder.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
@@ -81,12 +81,7 @@ int HtmlCommand(Streams& io, const CommandArgs& args) {
   options.form = markdown ? ExportOptions::Form::kMarkdown : ExportOptions::Form::kHtml;
   options.single = args.Has("single");
   options.title = BaseName(ShownName(name));
-  options.open_again = [&io, &name](int* code) {
-    OpenError again;
-    std::unique_ptr<HelpFile> opened = OpenHelpFileOn(io.os, name, &again);
-    *code = again.kind == OpenError::Kind::kSystem ? again.code : EIO;
-    return opened;
-  };
+  options.parallel = true;
   ExportReport report;
   ExportFailure failure;
   if (dir == kStandardStream) {
@@ -105,7 +100,8 @@ int HtmlCommand(Streams& io, const CommandArgs& args) {
   }
 
   SiteFolder folder(io.os, dir);
-  if (!folder.Prepare(args.Has("force"))) {
+  if (!folder.Prepare(args.Has("force"), HandleOf(*file),
+                      name == kStandardInputName ? "" : name)) {
     io.Message(folder.problem());
     return kQhelpTrouble;
   }

@@ -16,58 +16,21 @@
 #include "cli/qhelp_driver.h"
 #include "compiler/qbuild_driver.h"
 #include "platform/fake_platform.h"
+#include "platform/forwarding_platform.h"
 #include "platform/posix_platform.h"
+#include "tests/file_tree.h"
 
 namespace qh {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The real platform with its console kept in memory.
-class CapturingPlatform : public PosixPlatform {
- public:
-  void ConsoleWrite(std::string_view bytes) override { console.append(bytes); }
-  void ConsoleFlush() override {}
-  std::string console;
-};
+using test::CapturingPlatform;
+using test::Differences;
+using test::Snapshot;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Everything under root, links not followed: path -> bytes, "<folder>" or
-// "-> target".
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  if (!fs::exists(fs::symlink_status(root))) return tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().lexically_relative(root).string();
-    if (it->is_symlink())
-      tree[name] = "-> " + fs::read_symlink(it->path()).string();
-    else if (it->is_directory())
-      tree[name] = "<folder>";
-    else
-      tree[name] = Read(it->path());
-  }
-  return tree;
-}
-
-// The names whose entries differ between two snapshots ("" when none).
-std::string Differences(const std::map<std::string, std::string>& a,
-                        const std::map<std::string, std::string>& b) {
-  std::string names;
-  for (const auto& [name, bytes] : a)
-    if (!b.count(name) || b.at(name) != bytes) names += name + " ";
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) names += name + " ";
-  return names;
-}
+std::string Read(const fs::path& path) { return test::ReadBytes(path); }
+void Write(const fs::path& path, const std::string& bytes) { test::WriteBytes(path, bytes); }
 
 struct Outcome {
   int code;
@@ -77,10 +40,8 @@ struct Outcome {
 class HtmlCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qh_html_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = test::MakeTempFolder("qh_html");
+    ASSERT_FALSE(root_.empty());
     Write(root_ / "help.txt", ReadSample());
     CapturingPlatform os;
     ASSERT_EQ(RunQbuild({(root_ / "help.txt").string()}, os), 0);
@@ -306,7 +267,9 @@ TEST_F(HtmlCommandTest, EveryFailureLeavesTheFolderAsItWas) {
              {FakeOp::kListFolder, "cannot read"}, {FakeOp::kExchange, "cannot put"}};
   int runs = 0;
   for (const auto& op : ops) {
-    const int calls = probe.Calls(op.op);
+    // The input is closed last, once the pages are in place: a failure
+    // to close a file that was only read loses nothing.
+    const int calls = probe.Calls(op.op) - (op.op == FakeOp::kClose ? 1 : 0);
     ASSERT_GT(calls, 0) << op.what;
     // A read that fails before the index is read fails the open.
     for (int nth = 1; nth <= calls; ++nth) {
@@ -378,6 +341,107 @@ TEST_F(HtmlCommandTest, OldContentsThatCannotBeRemovedAreNamed) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(Names(Snapshot(dir_)), kPages);
+}
+
+// A folder that holds the input, by its name or by its inode at any
+// depth, is never replaced: that would remove the input with the rest.
+TEST_F(HtmlCommandTest, AFolderThatHoldsTheInputIsRefused) {
+  const std::string original = Read(help_);
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;  // makes the folder, gives the input's name
+  };
+  const Case cases[] = {
+      {"the input inside it", [&] {
+         fs::create_directory(dir_);
+         fs::rename(help_, fs::path(dir_) / "help.HLX");
+         return dir_ + "/help.HLX";
+       }},
+      {"spelled another way", [&] {
+         fs::create_directory(dir_);
+         fs::rename(help_, fs::path(dir_) / "help.HLX");
+         return (root_ / "out").string() + "/./site//help.HLX";
+       }},
+      {"a hard link to it, deep inside", [&] {
+         fs::create_directories(fs::path(dir_) / "a" / "b");
+         fs::create_hard_link(help_, fs::path(dir_) / "a" / "b" / "copy.HLX");
+         return help_;
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    if (!fs::exists(help_)) Write(help_, original);
+    const std::string input = c.make();
+    Write(fs::path(dir_) / "old.html", "old");
+    const auto before = Snapshot(root_);
+    std::vector<std::string> args = {"html", input, "-o", dir_, "--force"};
+    CapturingPlatform os, errors;
+    EXPECT_EQ(RunQhelp(args, os, errors), 2) << c.what;
+    EXPECT_EQ(errors.console, "qhelp: " + dir_ +
+                                  ": holds the input file, which replacing the folder would "
+                                  "remove; write the pages elsewhere\n")
+        << c.what;
+    EXPECT_EQ(Differences(Snapshot(root_), before), "") << c.what;
+    EXPECT_EQ(Read(input), original) << c.what;
+  }
+}
+
+// A folder replaced keeps its permissions, a folder made new gets the
+// umask's (see WritesTheSiteAndNothingElse).
+TEST_F(HtmlCommandTest, AReplacedFolderKeepsItsMode) {
+  for (const bool full : {true, false}) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    if (full) Write(fs::path(dir_) / "old.html", "old");
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+    const Outcome run = Html(full ? std::vector<std::string>{"--force"} : std::vector<std::string>{});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Names(Snapshot(dir_)), kPages);
+    struct stat st;
+    ASSERT_EQ(::stat(dir_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << full;
+  }
+}
+
+// Puts a file into DIR just before the call that takes DIR's place, as
+// another program might.
+class LateArrival : public ForwardingPlatform {
+ public:
+  LateArrival(Platform& beneath, std::string dir) : ForwardingPlatform(beneath), dir_(dir) {}
+  int Exchange(const char* a, const char* b) override {
+    Arrive(b);
+    return ForwardingPlatform::Exchange(a, b);
+  }
+  int RemoveFolder(const char* name) override {
+    Arrive(name);
+    return ForwardingPlatform::RemoveFolder(name);
+  }
+  int Rename(const char* from, const char* to) override {
+    Arrive(from);
+    return ForwardingPlatform::Rename(from, to);
+  }
+
+ private:
+  void Arrive(const std::string& name) {
+    if (name == dir_ && !arrived_) test::WriteBytes(fs::path(dir_) / "late.txt", "late");
+    arrived_ = arrived_ || name == dir_;
+  }
+  std::string dir_;
+  bool arrived_ = false;
+};
+
+// An empty DIR is replaced without --force only while it is still empty:
+// a file that came into it meanwhile is kept, and the run refused.
+TEST_F(HtmlCommandTest, AnEmptyFolderThatFillsMeanwhileIsKept) {
+  fs::create_directory(dir_);
+  CapturingPlatform real;
+  LateArrival late(real, dir_);
+  FaultPlatform logged(late);
+  const Outcome run = Html({}, &logged);
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "qhelp: " + dir_ + ": the folder is no longer empty\n");
+  EXPECT_EQ(Snapshot(dir_), (std::map<std::string, std::string>{{"late.txt", "late"}}));
+  EXPECT_EQ(Names(Beside()).size(), 3u) << "help.HLX, site, site/late.txt: nothing beside";
 }
 
 }  // namespace

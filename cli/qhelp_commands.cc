@@ -80,13 +80,14 @@ int CheckCommand(Streams& io, const std::string& source) {
   std::vector<SourceProblem> problems;
   std::string library_failure;
   const int code = CheckSource(io.os, source, &problems, &library_failure);
+  // What a check that could not read the whole source found tells nothing
+  // of the source: a line cut by the failure is no problem of it.
+  if (code != 0) return CannotRead(io, source, code);
   const std::string name = ShownName(source);
-  if (code == 0 && source != kStandardInputName)
-    io.Out(name + ": " + QbuildNamesNote(io.os, source) + "\n");
+  if (source != kStandardInputName) io.Out(name + ": " + QbuildNamesNote(io.os, source) + "\n");
   for (const SourceProblem& p : problems)
     io.Out(name + ":" + (p.line > 0 ? std::to_string(p.line) + ":" : "") + " " + p.message +
            "\n");
-  if (code != 0) return CannotRead(io, source, code);
   if (!library_failure.empty()) {
     io.Message(name + ": cannot try the conversion: " + library_failure);
     return kQhelpTrouble;

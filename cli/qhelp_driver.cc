@@ -10,6 +10,7 @@
 #include "cli/qhelp_commands.h"
 #include "cli/view_command.h"
 #include "platform/block_io.h"
+#include "platform/input_guard.h"
 #include "platform/standard_input.h"
 #include "qhelp/display.h"
 
@@ -47,8 +48,9 @@ const Command kCommands[] = {
      "chapter, its name as typed to qhelp show, or #N where the name would find\n"
      "another chapter or none (man qhelp tells more).\n",
      ListCommand},
-    {"show", "[--raw] [--no-pager] FILE.HLX [CHAPTER | --front]", 1, 2,
+    {"show", "[--raw [--force]] [--no-pager] FILE.HLX [CHAPTER | --front]", 1, 2,
      {{0, "raw", "the lines as their exact bytes, each ended by CR LF"},
+      {0, "force", "with --raw: to a terminal as well"},
       {0, "no-pager", "never send the lines through $PAGER"},
       {0, "front", "the lines before the first chapter (as #0)"}},
      "Shows the lines of one chapter. CHAPTER is its name, found exactly, then\n"
@@ -59,7 +61,8 @@ const Command kCommands[] = {
      "Code page 437 is shown as UTF-8 and lines end with LF; a chapter line is a\n"
      "heading, without its form feed (bold on a terminal); on a terminal the\n"
      "lines go through $PAGER (default less -R). A damaged line is shown as\n"
-     "qunbuild writes it and marked on standard error: exit status 1.\n",
+     "qunbuild writes it and marked on standard error: exit status 1. --raw\n"
+     "refuses to write to a terminal, whose escape codes the bytes may hold.\n",
      ShowCommand},
     {"grep", "[OPTION]... PATTERN FILE.HLX...", 2, kMany, GrepOptions(),
      "Prints the lines of the compiled help files that match PATTERN, as\n"
@@ -248,7 +251,8 @@ int RunCommand(Streams& io, const Command& c, const std::vector<std::string>& ar
 int RunQhelp(const std::vector<std::string>& args, Platform& os, Platform& errors,
              Pager* pager) {
   StandardInputPlatform files(os);
-  Streams io{files, errors, pager};
+  InputGuard inputs(files);
+  Streams io{inputs, errors, pager};
   int code;
   if (args.empty()) {
     code = UsageError(io, "no command given", kSynopsis);

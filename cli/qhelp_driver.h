@@ -19,8 +19,9 @@ inline constexpr int kQhelpTrouble = 2;   // usage error, a file unreadable
 
 // Runs qhelp on the arguments (without the program's name) and returns its
 // exit code. Files and results go through os (its console is standard
-// output; the file name "-" is standard input, read as "/dev/stdin");
+// output; the file name "-" is standard input, os's OpenStandardInput);
 // messages go to the console of errors, of which nothing else is used.
+// No input is read that is the file os's console writes into.
 // The commands that show text to read start pager, when one is given.
 int RunQhelp(const std::vector<std::string>& args, Platform& os, Platform& errors,
              Pager* pager = nullptr);

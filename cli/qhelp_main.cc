@@ -7,11 +7,14 @@
 #include "platform/posix_platform.h"
 
 int main(int argc, char** argv) {
-  qh::PrepareProcess();
+  const unsigned closed = qh::PrepareProcess();
   // Unlike the console of the two DOS tools, whose failures change nothing,
   // results that cannot be written make qhelp fail: a full disk under
-  // "qhelp list x > out" would otherwise leave a cut listing and exit 0.
-  qh::FdConsole results(1, 64 * 1024);
+  // "qhelp list x > out" would otherwise leave a cut listing and exit 0,
+  // and so would a closed standard output, which /dev/null now stands in
+  // for: the results then go to no descriptor, and their first write
+  // fails as on a closed one.
+  qh::FdConsole results((closed & qh::kOutputWasClosed) != 0 ? -1 : 1, 64 * 1024);
   qh::FdConsole messages(2);
   qh::PosixPlatform os(results);
   qh::PosixPlatform errors(messages);

@@ -120,6 +120,12 @@ bool FindChapterForCommand(Streams& io, const std::string& file, const HelpFile&
 int ShowCommand(Streams& io, const CommandArgs& args) {
   const std::string& file = args.operands[0];
   const std::string name = ShownName(file);
+  // The exact bytes may hold escape codes, which a terminal would obey.
+  if (args.Has("raw") && !args.Has("force") && io.os.ConsoleIsTerminal()) {
+    io.Message("show --raw: standard output is a terminal, which the file's bytes could "
+               "act on; pipe it, or give --force");
+    return kQhelpTrouble;
+  }
   int exit = kQhelpOk;
   std::unique_ptr<HelpFile> help = OpenForCommand(io, file, &exit);
   if (help == nullptr) return exit;

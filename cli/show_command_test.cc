@@ -142,7 +142,9 @@ TEST_F(ShowCommandTest, TheChapterLineIsAHeading) {
       {&terminal, "xterm", "1", {"show", "s.HLX", "One"}, "One first\nline a\n"},
       {&terminal, "xterm", "", {"show", "s.HLX", "One"}, "\x1b[1mOne first\x1b[m\nline a\n"},
       {&terminal, "dumb", nullptr, {"show", "s.HLX", "One"}, "One first\nline a\n"},
-      {&terminal, "xterm", nullptr, {"show", "--raw", "s.HLX", "One"}, "\fOne first\r\nline a\r\n"},
+      {nullptr, "xterm", nullptr, {"show", "--raw", "s.HLX", "One"}, "\fOne first\r\nline a\r\n"},
+      {&terminal, "xterm", nullptr, {"show", "--raw", "--force", "s.HLX", "One"},
+       "\fOne first\r\nline a\r\n"},
       {&terminal, "xterm", nullptr, {"show", "s.HLX", "-"}, "\x1b[1m-dash\x1b[m\n"},
       {&terminal, "xterm", nullptr, {"show", "plain.HLX"}, "no chapters\nat all\n"},
   };

@@ -43,6 +43,7 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
   Utf8ToHelpSource converter(conversion.options, messages);
   ConvertedBytes source(text, converter);
   OutputFile out(io.os, output);
+  TellLeftOvers(io, kCommand, out);
   if (int code = out.Open())
     return Say(io, shown_output, std::string("cannot create a temporary file beside it: ") +
                                ErrorText(code), kQhelpTrouble);
@@ -65,9 +66,10 @@ int Convert(Streams& io, const CommandArgs& args, const std::string& input,
   if (!converter.library_failure().empty())
     return Say(io, name, "cannot transliterate: " + converter.library_failure() +
                              "; nothing written", kQhelpTrouble);
+  // A pattern the matcher gave up on is no fault of the text.
   if (converter.errors() > 0)
     return Say(io, name, ErrorsSummary(converter, messages, false) + "; nothing written",
-               kQhelpProblems);
+               converter.matcher_failed() ? kQhelpTrouble : kQhelpProblems);
   if (out.is_stdout()) out.Write(held.data(), held.size());
   if (int code = out.Commit(force))
     return Say(io, shown_output, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);

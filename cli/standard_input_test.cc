@@ -1,5 +1,6 @@
-// "-" as standard input, for every command that reads a file: a file on
-// standard input is read in place, a pipe is held in memory.
+// "-" as standard input, for every command that reads a file, whatever
+// standard input is: a file is read in place; a pipe, a socket, a
+// terminal or a device is held in memory.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,19 +13,12 @@
 namespace qh {
 namespace {
 
-class StandardInputTest : public QhelpRunTest {
- protected:
-  void SetUp() override {
-    QhelpRunTest::SetUp();
-    memory_.SetFile("/dev/stdin", memory_.FileBytes("s.HLX"));
-  }
-  // Standard input as a pipe: it cannot move.
-  void MakePipe(FaultPlatform& pipe) {
-    pipe.AddFault({FakeOp::kSeek, 1, true, ESPIPE, -1, "/dev/stdin"});
-  }
-};
+class StandardInputTest : public QhelpRunTest {};
 
-TEST_F(StandardInputTest, EveryCommandReadsAFileOrAPipe) {
+constexpr InputKind kKinds[] = {InputKind::kFile, InputKind::kPipe, InputKind::kSocket,
+                                InputKind::kTerminal, InputKind::kDevice};
+
+TEST_F(StandardInputTest, EveryCommandReadsStandardInputOfEveryKind) {
   const std::vector<std::vector<std::string>> commands = {
       {"list", "-"}, {"show", "-", "#2"}, {"grep", "-n", "line", "-"}, {"verify", "-"}};
   for (const auto& args : commands) {
@@ -37,41 +31,48 @@ TEST_F(StandardInputTest, EveryCommandReadsAFileOrAPipe) {
         text.replace(at, 5, "(standard input)");
       return text;
     };
-    const Outcome file = Qhelp(args);
-    EXPECT_EQ(file.code, expected.code) << args[0];
-    EXPECT_EQ(file.out, as_stdin(expected.out)) << args[0];
-    FaultPlatform pipe(memory_);
-    MakePipe(pipe);
-    const Outcome piped = Qhelp(args, &pipe);
-    EXPECT_EQ(piped.code, expected.code) << args[0];
-    EXPECT_EQ(piped.out, as_stdin(expected.out)) << args[0];
-    EXPECT_EQ(piped.err, "") << args[0];
+    for (InputKind kind : kKinds) {
+      memory_.SetStandardInput(memory_.FileBytes("s.HLX"), kind);
+      const Outcome run = Qhelp(args);
+      EXPECT_EQ(run.code, expected.code) << args[0] << static_cast<int>(kind);
+      EXPECT_EQ(run.out, as_stdin(expected.out)) << args[0] << static_cast<int>(kind);
+      EXPECT_EQ(run.err, "") << args[0] << static_cast<int>(kind);
+    }
   }
-  memory_.SetFile("/dev/stdin", kSampleSource);
-  FaultPlatform pipe(memory_);
-  MakePipe(pipe);
-  const Outcome check = Qhelp({"check", "-"}, &pipe);
-  EXPECT_EQ(check.err, "");
-  EXPECT_EQ(check.out, "(standard input):10: chapter name \"Two\" is also the name of the "
-                       "chapter at line 4\n");
+  for (InputKind kind : kKinds) {
+    memory_.SetStandardInput(kSampleSource, kind);
+    const Outcome check = Qhelp({"check", "-"});
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.out, "(standard input):10: chapter name \"Two\" is also the name of the "
+                         "chapter at line 4\n");
+  }
+  // /dev/null: no bytes at all.
+  memory_.SetStandardInput("", InputKind::kDevice);
+  EXPECT_EQ(Qhelp({"list", "-"}).err,
+            "qhelp: (standard input): not a compiled help file: 0 bytes, shorter than its "
+            "header entry (27 bytes) (qhelp verify tells more)\n");
+  memory_ = MemoryPlatform();
+  const Outcome closed = Qhelp({"list", "-"});
+  EXPECT_EQ(closed.code, 2);
+  EXPECT_EQ(closed.err, "qhelp: (standard input): cannot open: standard input is closed\n");
 }
 
 TEST_F(StandardInputTest, APipeIsReadOnceForEveryUse) {
+  memory_.SetStandardInput(memory_.FileBytes("s.HLX"), InputKind::kPipe);
   FaultPlatform pipe(memory_);
-  MakePipe(pipe);
   const Outcome run = Qhelp({"verify", "-", "-", "s.HLX"}, &pipe);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "(standard input): sound: 5 chapters, 10 line records\n"
                      "(standard input): sound: 5 chapters, 10 line records\n"
                      "s.HLX: sound: 5 chapters, 10 line records\n");
   // Its bytes came once: one read with them, one at the end.
-  EXPECT_EQ(pipe.Calls(FakeOp::kRead, "/dev/stdin"), 2);
+  EXPECT_EQ(pipe.Calls(FakeOp::kRead, kStandardInputLogName), 2);
 }
 
 TEST_F(StandardInputTest, APipeThatFailsIsReported) {
+  memory_.SetStandardInput(memory_.FileBytes("s.HLX"), InputKind::kPipe);
   FaultPlatform pipe(memory_);
-  MakePipe(pipe);
-  pipe.AddFault({FakeOp::kRead, 1, false, EIO, -1, "/dev/stdin"});
+  pipe.AddFault({FakeOp::kRead, 1, false, EIO, -1, kStandardInputLogName});
   const Outcome run = Qhelp({"list", "-"}, &pipe);
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "");

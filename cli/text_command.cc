@@ -14,8 +14,8 @@
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
 #include "qhelp/line_records.h"
-#include "support/ordered_pool.h"
 #include "support/counted.h"
+#include "support/ordered_pool.h"
 
 namespace qh {
 namespace {
@@ -71,6 +71,7 @@ int Text::Run() {
     return Say("cannot read: " + ErrorText(code), kQhelpTrouble);
 
   OutputFile out(io_.os, output_);
+  TellLeftOvers(io_, kCommand, out);
   if (int code = out.Open())
     return SayOf(ShownOutput(output_), "cannot create a temporary file beside it: " +
                               ErrorText(code), kQhelpTrouble);

@@ -493,6 +493,27 @@ TEST_F(ViewEndToEnd, TheFirstScreenOfAShortTopListsTheChapters) {
 }
 
 // In a pipe, view prints the chapter as show does.
+// show --raw would hand a file's escape codes to the terminal, which obeys
+// them (here: a new title): it refuses a terminal unless --force is given.
+TEST_F(ViewEndToEnd, ShowRawRefusesATerminal) {
+  Put("esc.txt", "\fEsc\r\nbefore\x1B]2;PWNED\x07" "after\r\n");
+  ASSERT_EQ(Qbuild({"esc.txt"}).exit_code, 0);
+  auto t = Open();
+  const std::string title = t->Show("#{pane_title}");
+  ASSERT_NE(title, "PWNED");
+  t->Run("clear; " + kQhelp + " show --raw --no-pager esc.HLX Esc; echo \"exit=$?\"");
+  ASSERT_TRUE(t->WaitFor("exit=2")) << t->Screen();
+  EXPECT_NE(t->Screen().find("standard output is a terminal"), std::string::npos) << t->Screen();
+  EXPECT_EQ(t->Show("#{pane_title}"), title);
+  // Through a pipe, or with --force, the bytes go as they are.
+  t->Run("clear; " + kQhelp + " show --raw esc.HLX Esc | od -An -c | tr -s ' '; echo \"exit=$?\"");
+  ASSERT_TRUE(t->WaitFor("exit=0")) << t->Screen();
+  EXPECT_NE(t->Screen().find("P W N E D \\a"), std::string::npos) << t->Screen();
+  t->Run("clear; " + kQhelp + " show --raw --force --no-pager esc.HLX Esc; echo \"exit=$?\"");
+  ASSERT_TRUE(t->WaitFor("exit=0")) << t->Screen();
+  EXPECT_EQ(t->Show("#{pane_title}"), "PWNED");
+}
+
 TEST_F(ViewEndToEnd, InAPipeItPrintsLikeShow) {
   const test::RunResult chapter = Qhelp({"view", "tools.HLX", "qun"});
   EXPECT_EQ(chapter.exit_code, 0) << chapter.err;

@@ -9,7 +9,7 @@ _qhelp_options()
 {
     case $1 in
         list) printf '%s\n' --names ;;
-        show) printf '%s\n' --raw --no-pager --front ;;
+        show) printf '%s\n' --raw --force --no-pager --front ;;
         grep) printf '%s\n' -i --ignore-case -F --fixed-strings -E --extended-regexp \
             -w --word-regexp -x --line-regexp -v --invert-match -n --line-number \
             -c --count -l --files-with-matches -L --files-without-match -q --quiet \

@@ -85,6 +85,7 @@ complete -c qhelp -n "test (count (commandline -opc)) = 1" -a view -d 'browse a 
 complete -c qhelp -n "__qhelp_command $commands" -s h -l help -d "show the command's help and exit"
 complete -c qhelp -n '__qhelp_command list' -l names -d 'only the chapter names, as show takes them'
 complete -c qhelp -n '__qhelp_command show' -l raw -d 'the lines as their exact bytes, each ended by CR LF'
+complete -c qhelp -n '__qhelp_command show' -l force -d 'with --raw: to a terminal as well'
 complete -c qhelp -n '__qhelp_command show' -l no-pager -d 'never send the lines through $PAGER'
 complete -c qhelp -n '__qhelp_command show' -l front -d 'the lines before the first chapter'
 complete -c qhelp -n '__qhelp_command grep' -s i -l ignore-case -d 'ignore the case of letters'

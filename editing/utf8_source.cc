@@ -45,7 +45,7 @@ void Utf8ToHelpSource::Error(uint64_t column, const std::string& message) {
 
 void Utf8ToHelpSource::Take(const uint8_t* data, size_t n, std::string* out) {
   const uint8_t* end = data + n;
-  while (data < end) {
+  while (data < end && !matcher_failed_) {
     const auto* lf = static_cast<const uint8_t*>(std::memchr(data, kLF, end - data));
     if (lf == nullptr) {
       pending_.append(reinterpret_cast<const char*>(data), end - data);
@@ -63,7 +63,7 @@ void Utf8ToHelpSource::Take(const uint8_t* data, size_t n, std::string* out) {
 }
 
 void Utf8ToHelpSource::Finish(std::string* out) {
-  if (pending_.empty()) return;
+  if (pending_.empty() || matcher_failed_) return;
   Line(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(), out);
   pending_.clear();
 }
@@ -171,13 +171,21 @@ void Utf8ToHelpSource::Line(const uint8_t* p, size_t n, std::string* out) {
 }
 
 void Utf8ToHelpSource::ChapterLine() {
-  size_t begin = 0, end = 0;
   MatchGroup group;
-  if (!options_.chapter_at->FindWithGroup(line_, 0, &begin, &end, &group)) return;
+  const MatchResult found = options_.chapter_at->FindWithGroup(line_, 0, &group);
+  if (found.failed()) {
+    // No match is known, so no line after it can be told a chapter line or not.
+    ++counts_.errors;
+    matcher_failed_ = true;
+    report_.Error(line_number_, 0, "--chapter-at: the pattern is too complex for this line (" +
+                                       MatchErrorText(found.error) + "); the conversion stops here");
+    return;
+  }
+  if (!found.matched()) return;
   // Where the chapter's text begins in line_, and how long it is.
   size_t from = 0, length = line_.size();
   if (group.exists) {
-    from = group.took_part ? group.begin : begin;
+    from = group.took_part ? group.begin : found.begin;
     length = group.took_part ? group.end - group.begin : 0;
   }
   // A line that is a chapter line already keeps its one form feed.

@@ -39,7 +39,7 @@ class ConversionReport {
  public:
   virtual ~ConversionReport() = default;
   // Something that cannot be written in code page 437: the conversion
-  // fails.
+  // fails. Column 0: the line as a whole.
   virtual void Error(uint64_t line, uint64_t column, const std::string& message) = 0;
   // Something qbuild will change or that the user should know (a line
   // longer than 254 characters, a chapter without a name); column 0 for
@@ -89,6 +89,10 @@ class Utf8ToHelpSource {
   // How the C library failed the first time it did, "" when it never
   // did: not the text's fault, and an error of the conversion.
   const std::string& library_failure() const { return library_failure_; }
+  // The chapter pattern could not be matched against a line (a limit of
+  // the regular expression library): that line was an error, and the
+  // conversion stopped there.
+  bool matcher_failed() const { return matcher_failed_; }
 
  private:
   // One line without its LF.
@@ -112,6 +116,7 @@ class Utf8ToHelpSource {
   uint64_t line_number_ = 0;
   ConversionCounts counts_;
   std::string library_failure_;
+  bool matcher_failed_ = false;
 };
 
 }  // namespace qh

@@ -90,7 +90,7 @@ TEST(Utf8SourceTest, WhatCannotBeConvertedIsReportedWithLineAndColumn) {
        {"1:1: U+1F600 \"\xF0\x9F\x98\x80\" has no code page 437 form and no transliteration "
         "(--replace C writes C in its place)"}},
       {"x\xE2\x80\x8By\n",
-       {"1:2: U+200B \"\xE2\x80\x8B\" ZERO WIDTH SPACE has no code page 437 form (--translit "
+       {"1:2: U+200B \"\\u200B\" ZERO WIDTH SPACE has no code page 437 form (--translit "
         "writes nothing)"}},
       // What the C library writes, and a line of code page 437 for a piece
       // of a bracket, which shows as the line it is.

@@ -42,8 +42,8 @@ int ListMentions(qh::HelpFile& file, const std::string& topic) {
   for (size_t section = 0; section < file.section_count(); ++section) {
     bool mentioned = false;
     const int code = file.ReadSection(section, 0, [&](const qh::Line& line) {
-      size_t begin, end;
-      mentioned = matcher->Find(line.bytes, 0, &begin, &end);
+      // A fixed string: a match or none, never an error of the matcher.
+      mentioned = matcher->Find(line.bytes, 0).matched();
       return !mentioned;
     });
     if (code != 0) return 2;

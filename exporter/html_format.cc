@@ -124,7 +124,7 @@ class HtmlFormat : public SiteFormat {
     out += "</footer>\n</body>\n</html>\n";
   }
 
-  void TextBegin(std::string& out, size_t section) override {
+  void TextBegin(std::string& out, size_t section, const TextFacts&) override {
     // The line break after <pre> is dropped by every HTML parser, so a
     // text whose first line is empty keeps it.
     out += "<pre id=\"text-" + Number(section) + "\" tabindex=\"0\">\n";
@@ -156,7 +156,7 @@ class HtmlFormat : public SiteFormat {
     out += '\n';
   }
 
-  void TextEnd(std::string& out, size_t) override { out += "</pre>\n"; }
+  void TextEnd(std::string& out, size_t, const TextFacts&) override { out += "</pre>\n"; }
 
   void Notes(std::string& out, size_t section, const ChapterLabel* chapter,
              const TextNotes& notes) override {

@@ -22,15 +22,26 @@ class MarkdownFormat : public SiteFormat {
 
   bool WantsSurvey() const override { return true; }
 
-  // A line of backticks as long as the fence closes it, so the fence is
-  // longer than any run of backticks that begins a line.
-  void Survey(const Line& line) override {
-    std::string_view text = line.bytes;
+  // A line of a text as the page holds it: a chapter line without its form
+  // feed, as the pages' heading says. The survey reads what TextLine
+  // writes, so that no fence can be closed by a line it did not see.
+  static void AppendAsWritten(std::string& out, const Line& line) {
+    AppendPlainCp437(out, std::string_view(line.bytes).substr(ShownFrom(line.bytes)));
+  }
+
+  // The run of backticks or tildes that begins the line as the page holds
+  // it, after up to three blanks (a NUL among them, which the page shows
+  // as one): a fence that long or longer would close the fence around
+  // the text there, and the rest of the text would be Markdown.
+  size_t Survey(const Line& line) const override {
+    std::string text;
+    AppendAsWritten(text, line);
     size_t lead = 0;
     while (lead < 3 && lead < text.size() && text[lead] == ' ') ++lead;
     size_t run = 0;
-    while (lead + run < text.size() && text[lead + run] == '`') ++run;
-    fence_ = std::max(fence_, run + 1);
+    if (lead < text.size() && (text[lead] == '`' || text[lead] == '~'))
+      while (lead + run < text.size() && text[lead + run] == text[lead]) ++run;
+    return run;
   }
 
   void IndexBegin(std::string& out) override {
@@ -79,31 +90,29 @@ class MarkdownFormat : public SiteFormat {
     if (!info_.single) Pages(out, prev, next);
   }
 
-  void TextBegin(std::string& out, size_t) override {
-    out.append(fence_, '`');
+  // A fence longer than every run the survey found, and never shorter
+  // than three.
+  static size_t Fence(const TextFacts& facts) { return std::max<size_t>(3, facts.survey + 1); }
+
+  void TextBegin(std::string& out, size_t, const TextFacts& facts) override {
+    out.append(Fence(facts), '`');
     out += "text\n";
-    named_.clear();
   }
 
-  void TextLine(std::string& out, const Line& line, const std::vector<Link>& links) override {
-    // A chapter line without its form feed, as the pages' heading says.
-    AppendPlainCp437(out, std::string_view(line.bytes).substr(ShownFrom(line.bytes)));
+  void TextLine(std::string& out, const Line& line, const std::vector<Link>&) override {
+    AppendAsWritten(out, line);
     out += '\n';
-    for (const qh::Link& link : links)
-      if (std::find(named_.begin(), named_.end(), link.chapter) == named_.end())
-        named_.push_back(link.chapter);
   }
 
-  void TextEnd(std::string& out, size_t) override {
-    out.append(fence_, '`');
+  void TextEnd(std::string& out, size_t, const TextFacts& facts) override {
+    out.append(Fence(facts), '`');
     out += "\n\n";
-    fence_ = 3;
-    if (named_.empty()) return;
+    if (facts.named.empty()) return;
     out += "Named in the text:";
     const char* between = " ";
     // Each by its name and title, and its number, which tells apart
     // chapters of one name.
-    for (size_t k : named_) {
+    for (size_t k : facts.named) {
       out += between;
       out += "[";
       if (info_.labels != nullptr && k <= info_.labels->size())
@@ -183,8 +192,6 @@ class MarkdownFormat : public SiteFormat {
   }
 
   SiteInfo info_;
-  size_t fence_ = 3;
-  std::vector<size_t> named_;
 };
 
 }  // namespace

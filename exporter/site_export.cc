@@ -1,5 +1,6 @@
 #include "exporter/site_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <functional>
@@ -33,11 +34,14 @@ struct RunStarts {
   std::vector<uint64_t> starts;  // of run k's first record, while the file lasts
 };
 
-// A run of a chapter's lines, and the text that its part of a page becomes.
+// A run of a chapter's lines, and the text that its part of a page becomes;
+// or, for a form that surveys a text first, what the survey of the run's
+// lines found.
 struct ChapterRun {
   size_t chapter = 0;
   size_t first = 0;     // its first line, from 0
   size_t count = 0;     // the lines it holds at most
+  bool survey = false;  // a survey of the lines, which renders nothing
   bool begins = false;  // the chapter's first run
   bool ends = false;    // the chapter's last run
   std::shared_ptr<RunStarts> starts;  // for a chapter of several runs
@@ -45,7 +49,14 @@ struct ChapterRun {
   SectionEnd end = SectionEnd::kWhole;
   std::string out;
   TextNotes notes;
+  TextFacts facts;  // the survey's finding, the chapters the lines name
 };
+
+// Adds the chapters that links name to those named, each once, in order.
+void AddNamed(const std::vector<size_t>& more, std::vector<size_t>& named) {
+  for (size_t k : more)
+    if (std::find(named.begin(), named.end(), k) == named.end()) named.push_back(k);
+}
 
 using FormatMaker = std::function<std::unique_ptr<SiteFormat>()>;
 
@@ -107,9 +118,11 @@ class Exporter {
   // chapters they are the whole file); a text only when there are some.
   bool Preface() {
     TextNotes notes;
+    TextFacts facts;
     if (format_->WantsSurvey()) {
-      if (int code = file_.ReadSection(0, 0, [this](const Line& line) {
-            format_->Survey(line);
+      if (int code = file_.ReadSection(0, 0, [this, &facts](const Line& line) {
+            if (line.damage != LineDamage::kCutOff)
+              facts.survey = std::max(facts.survey, format_->Survey(line));
             return true;
           }))
         return ReadFailed(code);
@@ -125,11 +138,13 @@ class Exporter {
             return true;
           }
           if (!begun) {
-            format_->TextBegin(out_, 0);
+            format_->TextBegin(out_, 0, facts);
             begun = true;
           }
           if (!line.sound()) notes.damaged.push_back({line.number, line.problem});
-          format_->TextLine(out_, line, rule_.Find(line.bytes, 0));
+          const std::vector<Link> links = rule_.Find(line.bytes, 0);
+          for (const Link& link : links) AddNamed({link.chapter}, facts.named);
+          format_->TextLine(out_, line, links);
           ++notes.shown;
           stopped = !Spill();
           return !stopped;
@@ -138,7 +153,7 @@ class Exporter {
     if (stopped) return false;
     if (code != 0) return ReadFailed(code);
     notes.cut_short = notes.cut_short || end == SectionEnd::kCutShort;
-    if (begun) format_->TextEnd(out_, 0);
+    if (begun) format_->TextEnd(out_, 0, facts);
     format_->Notes(out_, 0, nullptr, notes);
     Count(notes);
     return Spill();
@@ -150,21 +165,18 @@ class Exporter {
     size_t threads = std::thread::hardware_concurrency();
     threads = threads < 1 ? 1 : threads > 8 ? 8 : threads;
     std::vector<std::unique_ptr<SiteFormat>> formats;
-    // Each worker reads its runs from a file of its own; without a way to
-    // open the file again, every run is read and rendered on this thread.
+    // Each worker reads its runs through a clone of the file, which shares
+    // its open file; without them, every run is read and rendered on this
+    // thread.
     std::vector<std::unique_ptr<HelpFile>> files;
     for (size_t i = 0; i < threads; ++i) {
       formats.push_back(make_());
-      if (options_.open_again) {
-        int code = 0;
-        files.push_back(options_.open_again(&code));
-        if (!files.back()) return ReadFailed(code ? code : EIO);
-        // The same file, unless it changed in between.
-        if (files.back()->chapters().size() != n) return ReadFailed(EIO);
-      }
+      if (options_.parallel) files.push_back(file_.Clone());
     }
-    // A form that surveys a text before it writes it sees its chapters whole.
-    const bool whole = format_->WantsSurvey();
+    // A form that surveys a text before it writes it has each chapter's
+    // runs surveyed first, in runs as well, so that nothing in flight
+    // grows with a chapter.
+    const bool survey = format_->WantsSurvey();
     std::deque<std::unique_ptr<ChapterRun>> runs;  // given to the workers, oldest first
     OrderedPool workers(files.empty() ? 0 : threads);
     auto put_oldest = [&] {
@@ -176,23 +188,26 @@ class Exporter {
     for (size_t k = 1; k <= n; ++k) {
       const Chapter& chapter = file_.chapters()[k - 1];
       const size_t lines = chapter.inside ? chapter.line_count : 0;
-      const size_t step = whole ? lines : kRunLines;
-      const auto starts = lines > step ? std::make_shared<RunStarts>() : nullptr;
-      for (size_t first = 0;; first += step) {
-        runs.push_back(std::make_unique<ChapterRun>());
-        ChapterRun* run = runs.back().get();
-        run->chapter = k;
-        run->first = first;
-        run->count = lines - first < step ? lines - first : step;
-        run->begins = first == 0;
-        run->ends = first + run->count >= lines;
-        run->starts = starts;
-        workers.Submit([this, run, &formats, &files](size_t w) {
-          Render(files.empty() ? file_ : *files[w], *run, *formats[w]);
-        });
-        while (workers.pending() >= 2 * threads)
-          if (!put_oldest()) return false;
-        if (first + step >= lines) break;
+      const auto starts = lines > kRunLines ? std::make_shared<RunStarts>() : nullptr;
+      for (const bool surveying : {true, false}) {
+        if (surveying && (!survey || lines == 0)) continue;
+        for (size_t first = 0;; first += kRunLines) {
+          runs.push_back(std::make_unique<ChapterRun>());
+          ChapterRun* run = runs.back().get();
+          run->chapter = k;
+          run->first = first;
+          run->count = lines - first < kRunLines ? lines - first : kRunLines;
+          run->survey = surveying;
+          run->begins = first == 0;
+          run->ends = first + run->count >= lines;
+          run->starts = starts;
+          workers.Submit([this, run, &formats, &files](size_t w) {
+            Render(files.empty() ? file_ : *files[w], *run, *formats[w]);
+          });
+          while (workers.pending() >= 2 * threads)
+            if (!put_oldest()) return false;
+          if (first + kRunLines >= lines) break;
+        }
       }
     }
     while (workers.pending() > 0)
@@ -200,35 +215,29 @@ class Exporter {
     return true;
   }
 
-  // Reads and renders a run. Runs on a worker: only the run, the labels,
-  // the rule, the worker's file and its own form are touched.
+  // Reads and renders a run, or surveys its lines. Runs on a worker: only
+  // the run, the labels, the rule, the worker's file and its own form are
+  // touched.
   void Render(HelpFile& file, ChapterRun& run, SiteFormat& format) const {
     const size_t k = run.chapter;
-    const ChapterLabel& c = labels_[k - 1];
-    if (run.begins) format.ChapterBegin(run.out, c, Prev(k), Next(k));
     if (!file.chapters()[k - 1].inside) {
       run.notes.outside = true;
       return;
     }
-    if (format.WantsSurvey()) {
-      run.read_error = file.ReadSection(k, 0, [&format](const Line& line) {
-        if (line.damage != LineDamage::kCutOff) format.Survey(line);
-        return true;
-      });
-      if (run.read_error) return;
-    }
-    if (run.begins) format.TextBegin(run.out, k);
-    if (run.count > 0) {
-      const LineVisitor visit = [&](const Line& line) {
-        if (line.damage == LineDamage::kCutOff) return true;  // qunbuild writes none of it
+    if (run.count == 0) return;
+    const LineVisitor visit = [&](const Line& line) {
+      if (line.damage == LineDamage::kCutOff) return true;  // qunbuild writes none of it
+      if (run.survey) {
+        run.facts.survey = std::max(run.facts.survey, format.Survey(line));
+      } else {
         if (!line.sound()) run.notes.damaged.push_back({line.number, line.problem});
-        format.TextLine(run.out, line, rule_.Find(line.bytes, k));
-        return ++run.notes.shown < run.count;
-      };
-      run.read_error = Read(file, run, visit);
-      if (run.read_error) return;
-    }
-    if (run.ends) format.TextEnd(run.out, k);
+        const std::vector<Link> links = rule_.Find(line.bytes, k);
+        for (const Link& link : links) AddNamed({link.chapter}, run.facts.named);
+        format.TextLine(run.out, line, links);
+      }
+      return ++run.notes.shown < run.count;
+    };
+    run.read_error = Read(file, run, visit);
     run.notes.cut_short = run.end == SectionEnd::kCutShort;
   }
 
@@ -258,17 +267,30 @@ class Exporter {
   bool Put(ChapterRun& run, bool single) {
     if (run.read_error) return ReadFailed(run.read_error);
     const size_t k = run.chapter;
+    const ChapterLabel& c = labels_[k - 1];
+    if (k != facts_chapter_) {
+      facts_ = TextFacts{};
+      facts_chapter_ = k;
+    }
+    if (run.survey) {
+      facts_.survey = std::max(facts_.survey, run.facts.survey);
+      return true;
+    }
+    const bool inside = !run.notes.outside;
     if (run.begins) {
       notes_ = TextNotes{};
       if (!single && !Begin(format_->ChapterPage(k))) return false;
+      format_->ChapterBegin(out_, c, Prev(k), Next(k));
+      if (inside) format_->TextBegin(out_, k, facts_);
     }
     for (TextNotes::Damaged& d : run.notes.damaged) notes_.damaged.push_back(std::move(d));
     notes_.shown += run.notes.shown;
     notes_.cut_short = notes_.cut_short || run.notes.cut_short;
     notes_.outside = notes_.outside || run.notes.outside;
+    AddNamed(run.facts.named, facts_.named);
     if (!Emit(run.out)) return false;
     if (!run.ends) return true;
-    const ChapterLabel& c = labels_[k - 1];
+    if (inside) format_->TextEnd(out_, k, facts_);
     format_->Notes(out_, k, &c, notes_);
     format_->ChapterEnd(out_, c, Prev(k), Next(k));
     Count(notes_);
@@ -341,6 +363,8 @@ class Exporter {
   std::string out_;
   std::string page_;
   TextNotes notes_;  // of the chapter being written, from its runs so far
+  TextFacts facts_;  // the same: its survey, and the chapters its lines name
+  size_t facts_chapter_ = 0;  // the chapter facts_ are of
 };
 
 }  // namespace

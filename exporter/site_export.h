@@ -11,7 +11,6 @@
 #ifndef QH_EXPORTER_SITE_EXPORT_H_
 #define QH_EXPORTER_SITE_EXPORT_H_
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,13 +37,12 @@ struct ExportOptions {
   Form form = Form::kHtml;
   bool single = false;  // one page, with an anchor per chapter
   std::string title;    // the help file's name as the pages show it
-  // Opens the same help file once more, so that chapters are read (and
-  // their records decoded) on other threads, each file by one thread. The
-  // platform beneath must then take reads of distinct handles from several
-  // threads at once. It gives null, with *code the system's error code,
-  // when the file cannot be opened; the export then fails as on a failed
-  // read. Unset: every chapter is read and rendered on the calling thread.
-  std::function<std::unique_ptr<HelpFile>(int* code)> open_again;
+  // The chapters are read (and their records decoded) on other threads as
+  // well, each through a clone of the file (HelpFile::Clone), which reads
+  // the one open file by position: the platform beneath must then take
+  // reads of one handle from several threads at once. Unset: every chapter
+  // is read and rendered on the calling thread.
+  bool parallel = false;
 };
 
 // Why an export stopped.

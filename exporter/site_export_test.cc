@@ -273,6 +273,47 @@ TEST(SharedNames, LinksAndTitles) {
   EXPECT_NE(md["3.md"].find("# 3 SHELL BUILTIN COMMANDS\n"), std::string::npos);
 }
 
+// The fence is longer than every run of backticks or tildes that begins a
+// line as the page shows it (a NUL as a blank), over all the runs of a
+// long chapter; and a page reaches the sink a run at a time, so that what
+// is in flight does not grow with the chapter.
+TEST(MarkdownSite, TheFenceOfALongChapterIsChosenOverAllItsRuns) {
+  std::vector<std::string> source = {"\fLong"};
+  for (int i = 1; i <= 6000; ++i)
+    source.push_back(i == 4500 ? "  ````````" : "row " + std::to_string(i) + std::string(200, 'r'));
+  source.push_back("\fNul");
+  source.push_back(std::string("\0\0\0`````", 8));
+  source.push_back("\fTilde");
+  source.push_back("~~~~~~");
+  // A chapter line is written without its form feed: its backticks begin
+  // the line.
+  source.push_back("\f````````````");
+  const std::string compiled = CompileSource(source);
+  for (bool parallel : {false, true}) {
+    ExportOptions options = Html();
+    options.form = ExportOptions::Form::kMarkdown;
+    options.parallel = parallel;
+    MemoryHelpFile file(compiled);
+    MemorySink sink;
+    ExportReport report;
+    ExportFailure failure;
+    ASSERT_TRUE(ExportSite(*file.get(), options, sink, &report, &failure));
+    const std::string& long_page = sink.pages["1.md"];
+    EXPECT_EQ(Occurrences(long_page, "\n`````````text\n"), 1u) << parallel;
+    EXPECT_EQ(Occurrences(long_page, "\n`````````\n\n"), 1u) << parallel;
+    EXPECT_EQ(Occurrences(long_page, "\nrow "), 5999u);
+    EXPECT_NE(sink.pages["2.md"].find("\n``````text\n"), std::string::npos) << sink.pages["2.md"];
+    // The chapter line as the page holds it, without its form feed.
+    EXPECT_NE(sink.pages["3.md"].find("\n```````text\nTilde\n~~~~~~\n```````\n"),
+              std::string::npos)
+        << sink.pages["3.md"];
+    EXPECT_NE(sink.pages["4.md"].find("\n`````````````text\n````````````\n`````````````\n"),
+              std::string::npos)
+        << sink.pages["4.md"];
+    EXPECT_LT(sink.largest_write, 640u * 1024) << "a chapter of 1.2 MB in one piece";
+  }
+}
+
 // A sink that fails at any call stops the export there, naming the page.
 TEST(ExportFailures, EverySinkFailureIsReported) {
   const std::string compiled = CompileSource(kSource);
@@ -336,17 +377,9 @@ TEST(ExportThreads, ALongChapterIsWholeAcrossItsRuns) {
   std::string text = "<b class=\"heading\">Long</b>\n";
   for (int i = 1; i < 650; ++i) text += i == 300 || i == 600 ? "\n" : "row " + std::to_string(i) + "\n";
 
-  MemoryPlatform memory;
-  memory.SetFile("help.HLX", compiled);
   for (bool workers : {false, true}) {
     ExportOptions options = Html();
-    if (workers)
-      options.open_again = [&memory](int* code) {
-        OpenError error;
-        auto file = OpenHelpFileOn(memory, "help.HLX", &error);
-        *code = error.code;
-        return file;
-      };
+    options.parallel = workers;
     ExportReport report;
     auto pages = Export(compiled, options, &report);
     const std::string& page = pages["1.html"];
@@ -375,48 +408,31 @@ TEST(ExportThreads, ReadingOnWorkersGivesTheSamePages) {
   MemoryPlatform memory;
   memory.SetFile("help.HLX", compiled);
   for (bool single : {false, true}) {
-    const auto alone = Export(compiled, Html(single));
-    ExportOptions options = Html(single);
-    int opened = 0;
-    options.open_again = [&memory, &opened](int* code) {
-      ++opened;
-      OpenError error;
-      auto file = OpenHelpFileOn(memory, "help.HLX", &error);
-      *code = error.code;
-      return file;
-    };
-    EXPECT_EQ(Export(compiled, options), alone) << single;
-    EXPECT_GT(opened, 0);
-
-    options.open_again = [](int* code) {
-      *code = 24;  // EMFILE
-      return std::unique_ptr<HelpFile>();
-    };
-    MemoryHelpFile file(compiled);
-    MemorySink sink;
-    ExportReport report;
-    ExportFailure failure;
-    EXPECT_FALSE(ExportSite(*file.get(), options, sink, &report, &failure));
-    EXPECT_EQ(failure.side, ExportFailure::Side::kRead);
-    EXPECT_EQ(failure.code, 24);
+    for (auto form : {ExportOptions::Form::kHtml, ExportOptions::Form::kMarkdown}) {
+      ExportOptions options = Html(single);
+      options.form = form;
+      const auto alone = Export(compiled, options);
+      options.parallel = true;
+      EXPECT_EQ(Export(compiled, options), alone) << single;
+    }
   }
-  for (int nth : {1, 5, 50}) {
+  // The workers read the file that was opened once, through the handle
+  // opened then: a read of it that fails, on any thread, fails the export.
+  for (int nth : {3, 5, 12}) {
     FaultPlatform faults(memory);
+    OpenError error;
+    std::unique_ptr<HelpFile> file = OpenHelpFileOn(faults, "help.HLX", &error);
+    ASSERT_NE(file, nullptr);
     ExportOptions options = Html();
-    options.open_again = [&faults](int* code) {
-      OpenError error;
-      auto file = OpenHelpFileOn(faults, "help.HLX", &error);
-      *code = error.code;
-      return file;
-    };
-    MemoryHelpFile file(compiled);
+    options.parallel = true;
     faults.AddFault({FakeOp::kRead, nth, false, 5, -1, ""});
     MemorySink sink;
     ExportReport report;
     ExportFailure failure;
-    EXPECT_FALSE(ExportSite(*file.get(), options, sink, &report, &failure)) << nth;
+    EXPECT_FALSE(ExportSite(*file, options, sink, &report, &failure)) << nth;
     EXPECT_EQ(failure.side, ExportFailure::Side::kRead) << nth;
     EXPECT_EQ(failure.code, 5) << nth;
+    EXPECT_EQ(faults.Calls(FakeOp::kOpen), 1) << nth;
   }
 }
 

@@ -8,6 +8,9 @@
 // A single page: the same index without IndexEnd, every chapter after it,
 // then IndexEnd.
 // A text is TextBegin, TextLine for each line, TextEnd, and then Notes.
+// A chapter's lines may be rendered in runs on other threads, each run by
+// a form of its own: TextLine keeps nothing from one line for another, and
+// what the form writes around the lines it learns from TextFacts.
 #ifndef QH_EXPORTER_SITE_FORMAT_H_
 #define QH_EXPORTER_SITE_FORMAT_H_
 
@@ -51,6 +54,13 @@ struct TextNotes {
   bool empty() const { return damaged.empty() && !cut_short && !outside; }
 };
 
+// What a text's lines tell the form for what it writes before and after
+// them, gathered from every line first.
+struct TextFacts {
+  size_t survey = 0;          // the largest Survey of its lines
+  std::vector<size_t> named;  // the chapters its links name, once each, in order
+};
+
 // What a page says of a text that the end of the file cuts short, in
 // words (chapter: null for the lines before the first chapter).
 std::string CutShort(const TextNotes& notes, const ChapterLabel* chapter);
@@ -64,9 +74,14 @@ class SiteFormat {
   virtual std::string ChapterPage(size_t chapter) const = 0;
 
   // A form that must see a text's lines before it writes them (Markdown
-  // chooses its code fence so) is handed each of them here first.
+  // chooses its code fence so) is handed each of them here first; the
+  // largest answer of a text's lines comes to TextBegin and TextEnd as
+  // TextFacts::survey. Safe to call on several threads at once.
   virtual bool WantsSurvey() const { return false; }
-  virtual void Survey(const Line& line) { (void)line; }
+  virtual size_t Survey(const Line& line) const {
+    (void)line;
+    return 0;
+  }
 
   virtual void IndexBegin(std::string& out) = 0;
   virtual void TableBegin(std::string& out) = 0;
@@ -79,10 +94,10 @@ class SiteFormat {
   virtual void ChapterEnd(std::string& out, const ChapterLabel& chapter,
                           const ChapterLabel* prev, const ChapterLabel* next) = 0;
   // section: 0 for the lines before the first chapter, else the chapter.
-  virtual void TextBegin(std::string& out, size_t section) = 0;
+  virtual void TextBegin(std::string& out, size_t section, const TextFacts& facts) = 0;
   // links: the words of the line that name a chapter, by the link rule.
   virtual void TextLine(std::string& out, const Line& line, const std::vector<Link>& links) = 0;
-  virtual void TextEnd(std::string& out, size_t section) = 0;
+  virtual void TextEnd(std::string& out, size_t section, const TextFacts& facts) = 0;
   virtual void Notes(std::string& out, size_t section, const ChapterLabel* chapter,
                      const TextNotes& notes) = 0;
 };

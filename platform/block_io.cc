@@ -4,20 +4,15 @@
 #include <cstring>
 
 namespace qh {
-namespace {
-
-// Where the system gives standard input a name of its own.
-constexpr char kStandardInputPath[] = "/dev/stdin";
-
-}  // namespace
 
 FileBytes::~FileBytes() {
   if (open_) os_.Close(handle_);
 }
 
 int FileBytes::Open(const std::string& operand) {
-  const char* path = operand == kStandardStream ? kStandardInputPath : operand.c_str();
-  if (int code = os_.Open(path, kAccessRead, &handle_)) return code;
+  // Standard input is read once, in order, as it comes: a pipe is not held.
+  const int access = operand == kStandardStream ? kAccessRead | kAccessOnce : kAccessRead;
+  if (int code = os_.Open(operand.c_str(), access, &handle_)) return code;
   open_ = true;
   block_.resize(kBlockSize);
   return 0;

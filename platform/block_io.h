@@ -28,7 +28,8 @@ class FileBytes : public SourceBytes {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
 
-  // Opens the file for reading. 0 or an error code.
+  // Opens the file for reading ("-": standard input, which os must serve,
+  // as StandardInputPlatform does). 0 or an error code.
   int Open(const std::string& operand);
   // See SourceBytes: a stretch of up to one block, or an error code.
   int Next(const uint8_t** data, size_t* size) override;

@@ -21,12 +21,20 @@ class Console {
   // True when the text goes to a terminal, where a program may take the
   // whole screen.
   virtual bool IsTerminal() const { return false; }
+  // True when the text goes into the regular file that descriptor fd has
+  // open.
+  virtual bool WritesInto(int fd) const {
+    (void)fd;
+    return false;
+  }
 };
 
 // Console text held back in a buffer and written to a descriptor when the
 // buffer holds `hold` bytes, on Flush and when the console is destroyed.
 // A failing write never stops the program: it is recorded, and from then
 // on the text is dropped, so that what was written stays a whole prefix.
+// A descriptor of -1 stands for one that was closed: every write fails
+// with EBADF.
 class FdConsole : public Console {
  public:
   explicit FdConsole(int fd, size_t hold = 4096) : fd_(fd), hold_(hold) {}
@@ -37,6 +45,7 @@ class FdConsole : public Console {
   void Write(std::string_view bytes) override;
   void Flush() override;
   bool IsTerminal() const override;
+  bool WritesInto(int fd) const override;
 
   // The errno of the first failing write, 0 when there was none. A pipe
   // whose reader went away (EPIPE) is none: the reader had all it wanted,

@@ -26,6 +26,20 @@ inline constexpr int kErrNotOpen = kFirstOwnCode + 2;
 // A buffered file refused a size outside 21..1000 or a line longer than
 // 255 characters.
 inline constexpr int kErrBadArgument = kFirstOwnCode + 3;
+// Standard input was closed when the program began.
+inline constexpr int kErrNoStandardInput = kFirstOwnCode + 4;
+// Standard input that cannot move holds more than a program keeps in
+// memory.
+inline constexpr int kErrInputTooLarge = kFirstOwnCode + 5;
+// An input is the file that standard output writes into.
+inline constexpr int kErrInputIsOutput = kFirstOwnCode + 6;
+// Standard input was read to its end already, by a reader that does not
+// keep it.
+inline constexpr int kErrInputUsedUp = kFirstOwnCode + 7;
+// A search met a line that its pattern could not be matched against (a
+// limit of the regular expression library), and nothing took the
+// matcher's own error.
+inline constexpr int kErrMatchFailed = kFirstOwnCode + 8;
 
 // One line of text for a code: the system's own text for a system code,
 // ours for the codes above and for the short-write status.

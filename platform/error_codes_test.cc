@@ -14,7 +14,8 @@ namespace {
 // errno has its value, and its text is ours.
 TEST(ErrorCodesTest, OwnCodesLieOutsideTheSystemsAndHaveTheirOwnText) {
   std::set<std::string> texts;
-  for (int code : {kErrShortRead, kErrNotOpen, kErrBadArgument}) {
+  for (int code : {kErrShortRead, kErrNotOpen, kErrBadArgument, kErrNoStandardInput,
+                   kErrInputTooLarge, kErrInputIsOutput, kErrInputUsedUp, kErrMatchFailed}) {
     SCOPED_TRACE(code);
     EXPECT_GE(code, kFirstOwnCode);
     EXPECT_LE(code, INT16_MAX);  // fits the status word

@@ -54,4 +54,22 @@ int FaultPlatform::RemoveTree(const char* name) {
   return beneath().RemoveTree(name);
 }
 
+int FaultPlatform::RemoveFolder(const char* name) {
+  Log(FakeOp::kRemoveFolder, name, "");
+  if (const Fault* f = Match(FakeOp::kRemoveFolder, name)) return Fired(f->code);
+  return beneath().RemoveFolder(name);
+}
+
+int FaultPlatform::CopyAttributes(const char* from, const char* to) {
+  Log(FakeOp::kAttributes, to, from);
+  if (const Fault* f = Match(FakeOp::kAttributes, to)) return Fired(f->code);
+  return beneath().CopyAttributes(from, to);
+}
+
+int FaultPlatform::Holds(const char* folder, Handle handle, bool* holds) {
+  Log(FakeOp::kHolds, folder, NameOf(handle));
+  if (const Fault* f = Match(FakeOp::kHolds, folder)) return Fired(f->code);
+  return beneath().Holds(folder, handle, holds);
+}
+
 }  // namespace qh

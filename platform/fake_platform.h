@@ -1,6 +1,9 @@
 // Test doubles of the Platform.
 //
-// MemoryPlatform keeps files in memory and captures the console.
+// MemoryPlatform keeps files in memory and captures the console; its
+// standard input may be of every kind a process meets (a file, a pipe, a
+// socket, a terminal, a device, closed). It may be called from several
+// threads at once.
 // FaultPlatform stands in front of any Platform (a MemoryPlatform or the real
 // PosixPlatform) and fails chosen calls: the Nth write with a code, the Nth
 // write cut to k bytes, the Nth read with a code (after k bytes came, as a
@@ -26,9 +29,15 @@ namespace qh {
 
 class MemoryPlatform : public Platform {
  public:
+  MemoryPlatform() = default;
+  // Takes over other's files, standard input and console.
+  MemoryPlatform& operator=(MemoryPlatform&& other);
+
   int Open(const char* name, int access, Handle* handle) override;
   int Create(const char* name, Handle* handle) override;
   int Read(Handle handle, void* buffer, size_t n, size_t* got) override;
+  int ReadAt(Handle handle, uint64_t position, void* buffer, size_t n, size_t* got) override;
+  int FileSize(Handle handle, uint64_t* size) override;
   int Write(Handle handle, const void* buffer, size_t n,
             size_t* written) override;
   int Seek(Handle handle, int32_t offset, int origin,
@@ -36,15 +45,29 @@ class MemoryPlatform : public Platform {
   int Close(Handle handle) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
+  int OpenStandardInput(Handle* handle, InputKind* kind) override;
   // Files only: the folder services (ListFolder, MakeFolder, Exchange,
-  // RemoveTree) answer ENOSYS, and a directory added is kOther.
+  // RemoveTree, RemoveFolder, Holds) answer ENOSYS, and a directory added
+  // is kOther.
   int Lookup(const char* name, EntryKind* kind) override;
   int CreateNew(const char* name, Handle* handle) override;
   int Rename(const char* from, const char* to) override;
   int RenameNew(const char* from, const char* to) override;
-  void ConsoleWrite(std::string_view bytes) override { console_.append(bytes); }
+  // The mode (see SetMode); owners are not modelled.
+  int CopyAttributes(const char* from, const char* to) override;
+  void ConsoleWrite(std::string_view bytes) override;
   void ConsoleFlush() override {}
   bool ConsoleIsTerminal() override { return false; }
+
+  // Standard input: what OpenStandardInput gives from now on. A kFile can
+  // be read anywhere, and its handles share one file pointer, as
+  // descriptors duplicated from one another do; a kDevice reads as a file
+  // (/dev/null: no bytes, moves allowed). A kPipe, kSocket or kTerminal
+  // can only be read on: every handle of it takes the bytes from the one
+  // stream, a move fails with ESPIPE, and so does ReadAt. kClosed (as
+  // before any call): OpenStandardInput fails with EBADF. position: where
+  // the file pointer stands at first (a kFile that a shell read from).
+  void SetStandardInput(std::string bytes, InputKind kind, uint64_t position = 0);
 
   // Files.
   void SetFile(const std::string& name, std::string bytes);
@@ -58,9 +81,13 @@ class MemoryPlatform : public Platform {
   std::vector<std::string> FileNames() const;
   // Every file's name and bytes.
   std::map<std::string, std::string> Contents() const;
+  // A file's permissions: 0666 for a new one (no umask), as set, or as
+  // CopyAttributes copied them; -1 when there is no such file.
+  int Mode(const std::string& name) const;
+  void SetMode(const std::string& name, int mode);
 
-  const std::string& console() const { return console_; }
-  size_t open_handles() const { return handles_.size(); }
+  std::string console() const;
+  size_t open_handles() const;
   // The name a handle was opened under ("" when it is not open).
   std::string HandleName(Handle handle) const;
 
@@ -69,26 +96,51 @@ class MemoryPlatform : public Platform {
     std::string bytes;
     bool directory = false;
     bool read_only = false;
+    int mode = 0666;
   };
   struct OpenFile {
     std::shared_ptr<Node> node;
     std::string name;
     uint64_t position = 0;
     int access = 0;
+    // Standard input's handles: the one file pointer of them all, and
+    // whether it can only be read on.
+    std::shared_ptr<uint64_t> shared_position;
+    bool stream = false;
+    uint64_t& at() { return shared_position ? *shared_position : position; }
   };
   OpenFile* Find(Handle handle);
+  Handle Add(OpenFile file);
 
+  mutable std::mutex mutex_;  // guards what follows
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::map<Handle, OpenFile> handles_;
   Handle next_handle_ = 5;
   std::string console_;
+  std::shared_ptr<Node> stdin_node_;
+  InputKind stdin_kind_ = InputKind::kClosed;
+  std::shared_ptr<uint64_t> stdin_position_;
 };
 
-// CreateNew counts as kCreate.
+// CreateNew counts as kCreate, ReadAt as kRead, OpenStandardInput as
+// kOpen (of the name "(standard input)").
 enum class FakeOp {
   kOpen, kCreate, kRead, kWrite, kSeek, kClose, kDelete,
   kLookup, kListFolder, kMakeFolder, kRename, kExchange, kRemoveTree,
+  kSize, kRemoveFolder, kAttributes, kHolds,
 };
+// Every kind, for the sweeps that fail each call in turn.
+inline constexpr FakeOp kEveryFakeOp[] = {
+    FakeOp::kOpen,       FakeOp::kCreate,     FakeOp::kRead,         FakeOp::kWrite,
+    FakeOp::kSeek,       FakeOp::kClose,      FakeOp::kDelete,       FakeOp::kLookup,
+    FakeOp::kListFolder, FakeOp::kMakeFolder, FakeOp::kRename,       FakeOp::kExchange,
+    FakeOp::kRemoveTree, FakeOp::kSize,       FakeOp::kRemoveFolder, FakeOp::kAttributes,
+    FakeOp::kHolds,
+};
+// The name calls on standard input are logged under.
+inline constexpr char kStandardInputLogName[] = "(standard input)";
+// "open", "read", ...: how the log names the kind.
+const char* FakeOpName(FakeOp op);
 
 struct Fault {
   FakeOp op;
@@ -120,6 +172,8 @@ class FaultPlatform : public ForwardingPlatform {
   int Open(const char* name, int access, Handle* handle) override;
   int Create(const char* name, Handle* handle) override;
   int Read(Handle handle, void* buffer, size_t n, size_t* got) override;
+  int ReadAt(Handle handle, uint64_t position, void* buffer, size_t n, size_t* got) override;
+  int FileSize(Handle handle, uint64_t* size) override;
   int Write(Handle handle, const void* buffer, size_t n,
             size_t* written) override;
   int Seek(Handle handle, int32_t offset, int origin,
@@ -129,6 +183,7 @@ class FaultPlatform : public ForwardingPlatform {
   bool SameFileAsHandle(Handle handle, const char* name) override {
     return !blind_to_links_ && beneath().SameFileAsHandle(handle, name);
   }
+  int OpenStandardInput(Handle* handle, InputKind* kind) override;
   int Lookup(const char* name, EntryKind* kind) override;
   int ListFolder(const char* name, std::vector<std::string>* names) override;
   int MakeFolder(const char* name) override;
@@ -138,6 +193,9 @@ class FaultPlatform : public ForwardingPlatform {
   int RenameNew(const char* from, const char* to) override;
   int Exchange(const char* a, const char* b) override;
   int RemoveTree(const char* name) override;
+  int RemoveFolder(const char* name) override;
+  int CopyAttributes(const char* from, const char* to) override;
+  int Holds(const char* folder, Handle handle, bool* holds) override;
   // From now on SameFileAsHandle answers false: a platform that cannot tell
   // two names of one file apart, for making the files that a program which
   // never asks leaves behind.
@@ -153,6 +211,10 @@ class FaultPlatform : public ForwardingPlatform {
   const Fault* Match(FakeOp op, const std::string& file);
   // The failing call's result, after the first-fault hook has run.
   int Fired(int code);
+  // A read (at position, or where the handle stands for null) that the
+  // fault fails, or cuts short.
+  int FailRead(const Fault& f, Handle handle, const uint64_t* position, void* buffer, size_t n,
+               size_t* got);
   void Log(FakeOp op, const std::string& file, const std::string& detail);
   std::string NameOf(Handle handle) const;
   // Records the name of an opened handle (null: the handle is closed).

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,13 @@ void FdConsole::Write(std::string_view bytes) {
 }
 
 bool FdConsole::IsTerminal() const { return ::isatty(fd_) == 1; }
+
+bool FdConsole::WritesInto(int fd) const {
+  struct stat mine, theirs;
+  if (::fstat(fd_, &mine) != 0 || ::fstat(fd, &theirs) != 0) return false;
+  // A terminal or a pipe may well be both; only a file can be written over.
+  return S_ISREG(mine.st_mode) && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
 
 void FdConsole::Flush() {
   size_t done = 0;

@@ -11,6 +11,13 @@ int ForwardingPlatform::Create(const char* name, Handle* handle) {
 int ForwardingPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
   return beneath_.Read(handle, buffer, n, got);
 }
+int ForwardingPlatform::ReadAt(Handle handle, uint64_t position, void* buffer, size_t n,
+                               size_t* got) {
+  return beneath_.ReadAt(handle, position, buffer, n, got);
+}
+int ForwardingPlatform::FileSize(Handle handle, uint64_t* size) {
+  return beneath_.FileSize(handle, size);
+}
 int ForwardingPlatform::Write(Handle handle, const void* buffer, size_t n, size_t* written) {
   return beneath_.Write(handle, buffer, n, written);
 }
@@ -21,6 +28,9 @@ int ForwardingPlatform::Close(Handle handle) { return beneath_.Close(handle); }
 int ForwardingPlatform::Delete(const char* name) { return beneath_.Delete(name); }
 bool ForwardingPlatform::SameFileAsHandle(Handle handle, const char* name) {
   return beneath_.SameFileAsHandle(handle, name);
+}
+int ForwardingPlatform::OpenStandardInput(Handle* handle, InputKind* kind) {
+  return beneath_.OpenStandardInput(handle, kind);
 }
 int ForwardingPlatform::Lookup(const char* name, EntryKind* kind) {
   return beneath_.Lookup(name, kind);
@@ -40,8 +50,16 @@ int ForwardingPlatform::RenameNew(const char* from, const char* to) {
 }
 int ForwardingPlatform::Exchange(const char* a, const char* b) { return beneath_.Exchange(a, b); }
 int ForwardingPlatform::RemoveTree(const char* name) { return beneath_.RemoveTree(name); }
+int ForwardingPlatform::RemoveFolder(const char* name) { return beneath_.RemoveFolder(name); }
+int ForwardingPlatform::CopyAttributes(const char* from, const char* to) {
+  return beneath_.CopyAttributes(from, to);
+}
+int ForwardingPlatform::Holds(const char* folder, Handle handle, bool* holds) {
+  return beneath_.Holds(folder, handle, holds);
+}
 void ForwardingPlatform::ConsoleWrite(std::string_view bytes) { beneath_.ConsoleWrite(bytes); }
 void ForwardingPlatform::ConsoleFlush() { beneath_.ConsoleFlush(); }
 bool ForwardingPlatform::ConsoleIsTerminal() { return beneath_.ConsoleIsTerminal(); }
+bool ForwardingPlatform::ConsoleIsFile(Handle handle) { return beneath_.ConsoleIsFile(handle); }
 
 }  // namespace qh

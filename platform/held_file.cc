@@ -15,11 +15,24 @@ int HeldFile::Read(Handle handle, void* buffer, size_t n, size_t* got) {
   auto open = opens_.find(handle);
   if (open == opens_.end()) return EBADF;
   uint64_t& position = open->second;
+  ReadAt(handle, position, buffer, n, got);
+  position += *got;
+  return 0;
+}
+
+int HeldFile::ReadAt(Handle handle, uint64_t position, void* buffer, size_t n,
+                     size_t* got) const {
+  if (!IsOpen(handle)) return EBADF;
   size_t take = position < bytes_.size() ? bytes_.size() - static_cast<size_t>(position) : 0;
   if (take > n) take = n;
   if (take > 0) std::memcpy(buffer, bytes_.data() + position, take);
-  position += take;
   *got = take;
+  return 0;
+}
+
+int HeldFile::FileSize(Handle handle, uint64_t* size) const {
+  if (!IsOpen(handle)) return EBADF;
+  *size = bytes_.size();
   return 0;
 }
 

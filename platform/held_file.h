@@ -33,9 +33,11 @@ class HeldFile {
   // The handles of its opens.
   std::vector<Handle> Handles() const;
 
-  // Platform::Read and Platform::Seek on one of its opens; EBADF for a
-  // handle that is none. A position past the end reads nothing.
+  // Platform::Read, ReadAt, FileSize and Seek on one of its opens; EBADF
+  // for a handle that is none. A position past the end reads nothing.
   int Read(Handle handle, void* buffer, size_t n, size_t* got);
+  int ReadAt(Handle handle, uint64_t position, void* buffer, size_t n, size_t* got) const;
+  int FileSize(Handle handle, uint64_t* size) const;
   int Seek(Handle handle, int32_t offset, int origin, uint32_t* position);
 
  private:

@@ -73,6 +73,12 @@ int CreateTempBeside(Platform& os, const std::string& path, std::string* temp, H
 int OutputFile::Open() {
   if (is_stdout()) return 0;
   if (int code = CreateTempBeside(os_, name_, &temp_, &handle_)) return code;
+  // A file that replaces another allows what the old one allowed, from
+  // its first byte on.
+  if (int code = os_.CopyAttributes(name_.c_str(), temp_.c_str()); code != 0 && code != ENOENT) {
+    Abandon();
+    return code;
+  }
   writer_ = std::make_unique<BlockWriter>(os_, handle_);
   return 0;
 }
@@ -110,8 +116,15 @@ void OutputFile::Abandon() {
   if (temp_.empty()) return;
   if (handle_ >= 0) os_.Close(handle_);
   handle_ = -1;
-  os_.Delete(temp_.c_str());
+  const int code = RemoveMadeFile(os_, temp_);
+  if (code != 0 && tell_left_over_) tell_left_over_(temp_, code);
   temp_.clear();
+}
+
+int RemoveMadeFile(Platform& os, const std::string& name) {
+  int code = os.Delete(name.c_str());
+  if (code != 0 && code != ENOENT) code = os.Delete(name.c_str());
+  return code == ENOENT ? 0 : code;
 }
 
 }  // namespace qh

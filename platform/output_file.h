@@ -51,8 +51,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary file (nothing for standard output). 0 or an
-  // error code.
+  // Creates the temporary file (nothing for standard output), with the
+  // permissions, owner and group of the file it is to replace when there
+  // is one (as far as the process may set them). 0 or an error code.
   int Open();
   // 0 or an error code. Standard output's failures show at the end of the
   // run (the program checks its console then).
@@ -60,10 +61,16 @@ class OutputFile {
   // Writes out the rest and gives the file its name, replacing an existing
   // one only when replace is set. 0 or an error code (EEXIST when a file
   // of that name appeared meanwhile); after a failure nothing of the
-  // output is left.
+  // output is left (but see TellLeftOver).
   int Commit(bool replace);
   // Removes the temporary file.
   void Abandon();
+  // Where a temporary file that cannot be removed is told of (its name
+  // and the system's error code), which is then all that is left; unset,
+  // it is not told.
+  void TellLeftOver(std::function<void(const std::string& temp, int code)> tell) {
+    tell_left_over_ = std::move(tell);
+  }
 
   const std::string& name() const { return name_; }
   bool is_stdout() const { return name_ == kStandardStream; }
@@ -76,7 +83,12 @@ class OutputFile {
   Handle handle_ = -1;
   std::unique_ptr<BlockWriter> writer_;
   uint64_t stdout_count_ = 0;
+  std::function<void(const std::string&, int)> tell_left_over_;
 };
+
+// Removes a file this program made, which must not be left: retried once
+// (a failure may pass). 0 or the last error code.
+int RemoveMadeFile(Platform& os, const std::string& name);
 
 // A name for a temporary file beside path: its directory, then
 // ".NAME.N.tmp".

@@ -23,6 +23,19 @@ int NotingPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
   *got = n - 1;
   return 203;
 }
+int NotingPlatform::ReadAt(Handle handle, uint64_t position, void* buffer, size_t n,
+                           size_t* got) {
+  calls.push_back("ReadAt " + std::to_string(handle) + " " + std::to_string(position) + " " +
+                  std::to_string(n));
+  std::memset(buffer, 'p', n);
+  *got = n - 2;
+  return 216;
+}
+int NotingPlatform::FileSize(Handle handle, uint64_t* size) {
+  calls.push_back("FileSize " + std::to_string(handle));
+  *size = 78;
+  return 217;
+}
 int NotingPlatform::Write(Handle handle, const void* buffer, size_t n, size_t* written) {
   calls.push_back("Write " + std::to_string(handle) + " " +
                   std::string(static_cast<const char*>(buffer), n));
@@ -46,6 +59,12 @@ int NotingPlatform::Delete(const char* name) {
 bool NotingPlatform::SameFileAsHandle(Handle handle, const char* name) {
   calls.push_back("SameFileAsHandle " + std::to_string(handle) + " " + name);
   return true;
+}
+int NotingPlatform::OpenStandardInput(Handle* handle, InputKind* kind) {
+  calls.push_back("OpenStandardInput");
+  *handle = 44;
+  *kind = InputKind::kSocket;
+  return 218;
 }
 int NotingPlatform::Lookup(const char* name, EntryKind* kind) {
   calls.push_back("Lookup " + std::string(name));
@@ -82,12 +101,29 @@ int NotingPlatform::RemoveTree(const char* name) {
   calls.push_back("RemoveTree " + std::string(name));
   return 215;
 }
+int NotingPlatform::RemoveFolder(const char* name) {
+  calls.push_back("RemoveFolder " + std::string(name));
+  return 219;
+}
+int NotingPlatform::CopyAttributes(const char* from, const char* to) {
+  calls.push_back("CopyAttributes " + std::string(from) + " " + to);
+  return 220;
+}
+int NotingPlatform::Holds(const char* folder, Handle handle, bool* holds) {
+  calls.push_back("Holds " + std::string(folder) + " " + std::to_string(handle));
+  *holds = true;
+  return 221;
+}
 void NotingPlatform::ConsoleWrite(std::string_view bytes) {
   calls.push_back("ConsoleWrite " + std::string(bytes));
 }
 void NotingPlatform::ConsoleFlush() { calls.push_back("ConsoleFlush"); }
 bool NotingPlatform::ConsoleIsTerminal() {
   calls.push_back("ConsoleIsTerminal");
+  return true;
+}
+bool NotingPlatform::ConsoleIsFile(Handle handle) {
+  calls.push_back("ConsoleIsFile " + std::to_string(handle));
   return true;
 }
 
@@ -100,6 +136,9 @@ std::string CallsNotPassedOn(Platform& front, NotingPlatform& beneath) {
   size_t count = 0;
   uint32_t position = 0;
   EntryKind kind = EntryKind::kNone;
+  InputKind input = InputKind::kClosed;
+  uint64_t size = 0;
+  bool holds = false;
   std::vector<std::string> names;
   char buffer[4];
   const Call calls[] = {
@@ -108,11 +147,20 @@ std::string CallsNotPassedOn(Platform& front, NotingPlatform& beneath) {
       {"Read 9 4", [&] {
          return front.Read(9, buffer, 4, &count) == 203 && count == 3 && buffer[0] == 'r';
        }},
+      {"ReadAt 9 5000000000 4", [&] {
+         return front.ReadAt(9, 5000000000, buffer, 4, &count) == 216 && count == 2 &&
+                buffer[0] == 'p';
+       }},
+      {"FileSize 9", [&] { return front.FileSize(9, &size) == 217 && size == 78; }},
       {"Write 9 abc", [&] { return front.Write(9, "abc", 3, &count) == 204 && count == 2; }},
       {"Seek 9 -5 2", [&] { return front.Seek(9, -5, 2, &position) == 205 && position == 77; }},
       {"Close 9", [&] { return front.Close(9) == 206; }},
       {"Delete c.txt", [&] { return front.Delete("c.txt") == 207; }},
       {"SameFileAsHandle 9 d.txt", [&] { return front.SameFileAsHandle(9, "d.txt"); }},
+      {"OpenStandardInput", [&] {
+         return front.OpenStandardInput(&handle, &input) == 218 && handle == 44 &&
+                input == InputKind::kSocket;
+       }},
       {"Lookup e", [&] { return front.Lookup("e", &kind) == 208 && kind == EntryKind::kLink; }},
       {"ListFolder f", [&] {
          return front.ListFolder("f", &names) == 209 &&
@@ -124,9 +172,13 @@ std::string CallsNotPassedOn(Platform& front, NotingPlatform& beneath) {
       {"RenameNew k l", [&] { return front.RenameNew("k", "l") == 213; }},
       {"Exchange m n", [&] { return front.Exchange("m", "n") == 214; }},
       {"RemoveTree o", [&] { return front.RemoveTree("o") == 215; }},
+      {"RemoveFolder p", [&] { return front.RemoveFolder("p") == 219; }},
+      {"CopyAttributes q r", [&] { return front.CopyAttributes("q", "r") == 220; }},
+      {"Holds s 9", [&] { return front.Holds("s", 9, &holds) == 221 && holds; }},
       {"ConsoleWrite text", [&] { return front.ConsoleWrite("text"), true; }},
       {"ConsoleFlush", [&] { return front.ConsoleFlush(), true; }},
       {"ConsoleIsTerminal", [&] { return front.ConsoleIsTerminal(); }},
+      {"ConsoleIsFile 9", [&] { return front.ConsoleIsFile(9); }},
   };
   std::string problems;
   for (const Call& call : calls) {

@@ -19,11 +19,14 @@ class NotingPlatform : public Platform {
   int Open(const char* name, int access, Handle* handle) override;
   int Create(const char* name, Handle* handle) override;
   int Read(Handle handle, void* buffer, size_t n, size_t* got) override;
+  int ReadAt(Handle handle, uint64_t position, void* buffer, size_t n, size_t* got) override;
+  int FileSize(Handle handle, uint64_t* size) override;
   int Write(Handle handle, const void* buffer, size_t n, size_t* written) override;
   int Seek(Handle handle, int32_t offset, int origin, uint32_t* position) override;
   int Close(Handle handle) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
+  int OpenStandardInput(Handle* handle, InputKind* kind) override;
   int Lookup(const char* name, EntryKind* kind) override;
   int ListFolder(const char* name, std::vector<std::string>* names) override;
   int MakeFolder(const char* name) override;
@@ -32,9 +35,13 @@ class NotingPlatform : public Platform {
   int RenameNew(const char* from, const char* to) override;
   int Exchange(const char* a, const char* b) override;
   int RemoveTree(const char* name) override;
+  int RemoveFolder(const char* name) override;
+  int CopyAttributes(const char* from, const char* to) override;
+  int Holds(const char* folder, Handle handle, bool* holds) override;
   void ConsoleWrite(std::string_view bytes) override;
   void ConsoleFlush() override;
   bool ConsoleIsTerminal() override;
+  bool ConsoleIsFile(Handle handle) override;
 
   // "Call arguments" for each call, in order.
   std::vector<std::string> calls;

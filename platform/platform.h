@@ -34,6 +34,21 @@ inline constexpr int kSeekEnd = 2;
 // What a name stands for, a symbolic link at its end not followed.
 enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
 
+// What standard input is, as the process found it.
+enum class InputKind {
+  kFile,      // a regular file: it can be read anywhere
+  kPipe,      // a pipe or a FIFO: it can only be read on, once
+  kSocket,    // a socket: the same
+  kTerminal,  // a terminal: the same, a line at a time
+  kDevice,    // another character device (/dev/null, /dev/zero): the same
+  kClosed,    // descriptor 0 was closed when the program began
+};
+
+// Open's access may add this to kAccessRead for standard input ("-")
+// that is read once from where it stands to its end, never moved in (a
+// text being converted): a pipe is then read as it comes, not held.
+inline constexpr int kAccessOnce = 4;
+
 // A call added here is added to ForwardingPlatform (forwarding_platform.h)
 // as well, so that the platforms which stand in front of another pass it on.
 class Platform {
@@ -52,6 +67,12 @@ class Platform {
   // (the bytes may stand in buffer and the file position behind them, but
   // they are no data to use).
   virtual int Read(Handle handle, void* buffer, size_t n, size_t* got) = 0;
+  // Reads as Read does, from byte position on, without moving the file
+  // pointer: several threads may read one handle at once this way, each
+  // where it wants. ESPIPE for a file that cannot move (a pipe).
+  virtual int ReadAt(Handle handle, uint64_t position, void* buffer, size_t n, size_t* got);
+  // The size of the open file in bytes, the file pointer untouched.
+  virtual int FileSize(Handle handle, uint64_t* size);
   // Writes n bytes; *written is how many the system took. A short write is
   // not an error here: it returns 0 with *written < n.
   virtual int Write(Handle handle, const void* buffer, size_t n,
@@ -68,6 +89,12 @@ class Platform {
   // True when the named file exists and is the file the handle has open
   // (under a hard or symbolic link, or another spelling of its name).
   virtual bool SameFileAsHandle(Handle handle, const char* name) = 0;
+
+  // Standard input as the process has it: a handle of its own on
+  // descriptor 0 (closing it leaves standard input open), and its kind.
+  // Reads through it take what descriptor 0 gives, from where it stands.
+  // EBADF with *kind kClosed when descriptor 0 was closed at the start.
+  virtual int OpenStandardInput(Handle* handle, InputKind* kind);
 
   // Folders, for the programs that write a tree of files. A platform
   // without folders (the in-memory double) answers each with ENOSYS.
@@ -94,6 +121,16 @@ class Platform {
   // Removes a file, a link, or a folder with everything in it. A symbolic
   // link is removed itself, never followed. 0 when name does not exist.
   virtual int RemoveTree(const char* name);
+  // Removes an empty folder; ENOTEMPTY (or EEXIST) when anything is in it.
+  virtual int RemoveFolder(const char* name);
+  // Gives `to` the permissions of `from` (both files, or both folders, no
+  // symbolic link followed), and its owner and group where the process may
+  // set them: a file that replaces another keeps what the old one allowed.
+  virtual int CopyAttributes(const char* from, const char* to);
+  // Sets *holds when the folder holds the file that handle has open,
+  // under any name at any depth (compared by device and inode; links are
+  // not followed), as RemoveTree of the folder would remove it.
+  virtual int Holds(const char* folder, Handle handle, bool* holds);
 
   // Console output. Failures are never reported: the console cannot lose a
   // run. Output may be held back until Flush or the end of the program, but
@@ -104,6 +141,9 @@ class Platform {
   virtual void ConsoleFlush() = 0;
   // True when the console is a terminal (never for the in-memory double).
   virtual bool ConsoleIsTerminal() = 0;
+  // True when what the console writes goes into the file that handle has
+  // open (standard output redirected onto an input, "> x" after "< x").
+  virtual bool ConsoleIsFile(Handle handle);
 };
 
 // Console helpers shared by both programs. Every line end is CR LF.

@@ -119,6 +119,29 @@ int EmptyFolder(int fd) {
   return first;
 }
 
+// Whether the folder open as fd (which it closes) holds, at any depth, an
+// entry with the device and inode of `file`. 0 or the first failure.
+int FolderHolds(int fd, const struct stat& file, bool* holds) {
+  std::vector<std::string> names;
+  const int dup = ::dup(fd);
+  int code = dup < 0 ? SystemErrorCode() : ReadNames(dup, &names);
+  for (size_t i = 0; code == 0 && !*holds && i < names.size(); ++i) {
+    struct stat st;
+    if (::fstatat(fd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) code = SystemErrorCode();
+      continue;
+    }
+    if (st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+      *holds = true;
+    } else if (S_ISDIR(st.st_mode)) {
+      const int sub = OpenFolderAt(fd, names[i].c_str());
+      code = sub < 0 ? SystemErrorCode() : FolderHolds(sub, file, holds);
+    }
+  }
+  ::close(fd);
+  return code;
+}
+
 }  // namespace
 
 int PosixPlatform::Lookup(const char* name, EntryKind* kind) {
@@ -189,6 +212,37 @@ int PosixPlatform::RemoveTree(const char* name) {
   if (fd < 0) return SystemErrorCode();
   if (int code = EmptyFolder(fd)) return code;
   return ::rmdir(name) != 0 ? SystemErrorCode() : 0;
+}
+
+}  // namespace qh
+
+namespace qh {
+
+int PosixPlatform::RemoveFolder(const char* name) {
+  return ::rmdir(name) != 0 ? SystemErrorCode() : 0;
+}
+
+int PosixPlatform::CopyAttributes(const char* from, const char* to) {
+  struct stat st;
+  if (::lstat(from, &st) != 0) return SystemErrorCode();
+  // The owner first: a change of owner clears the set-user-ID bit that
+  // the mode then sets again. Where the process may not give the file
+  // away it may still give it the group.
+  if (::lchown(to, st.st_uid, st.st_gid) != 0) {
+    if (errno != EPERM) return SystemErrorCode();
+    if (::lchown(to, static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM)
+      return SystemErrorCode();
+  }
+  return ::chmod(to, st.st_mode & 07777) != 0 ? SystemErrorCode() : 0;
+}
+
+int PosixPlatform::Holds(const char* folder, Handle handle, bool* holds) {
+  *holds = false;
+  struct stat file;
+  if (::fstat(handle, &file) != 0) return SystemErrorCode();
+  const int fd = OpenFolderAt(AT_FDCWD, folder);
+  if (fd < 0) return SystemErrorCode();
+  return FolderHolds(fd, file, holds);
 }
 
 }  // namespace qh

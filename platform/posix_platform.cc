@@ -10,6 +10,13 @@
 #include <cstdlib>
 
 namespace qh {
+namespace {
+
+// Descriptor 0 was closed when the program began (PrepareProcess put
+// /dev/null in its place).
+bool standard_input_closed = false;
+
+}  // namespace
 
 int SystemErrorCode() {
   const int code = errno;
@@ -61,14 +68,18 @@ int PosixPlatform::Create(const char* name, Handle* handle) {
   return 0;
 }
 
-int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
-  // A pipe may deliver less than asked before its end, and a file before a
-  // bad block (the next read then fails): keep reading, since a short read
-  // means the end of the file to the callers, and let a failure after some
-  // bytes fail the whole read.
+namespace {
+
+// Reads until n bytes came or the end: a pipe may deliver less than asked
+// before its end, and a file before a bad block (the next read then
+// fails), but a short read means the end of the file to the callers; a
+// failure after some bytes fails the whole read. read_some(to, count,
+// done) is one call of the system, done bytes into the read.
+template <typename ReadSome>
+int ReadFully(ReadSome read_some, void* buffer, size_t n, size_t* got) {
   size_t total = 0;
   while (total < n) {
-    ssize_t r = ::read(handle, static_cast<char*>(buffer) + total, n - total);
+    const ssize_t r = read_some(static_cast<char*>(buffer) + total, n - total, total);
     if (r < 0) {
       if (errno == EINTR) continue;
       *got = 0;
@@ -78,6 +89,53 @@ int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
     total += static_cast<size_t>(r);
   }
   *got = total;
+  return 0;
+}
+
+}  // namespace
+
+int PosixPlatform::Read(Handle handle, void* buffer, size_t n, size_t* got) {
+  return ReadFully([handle](char* to, size_t count, size_t) { return ::read(handle, to, count); },
+                   buffer, n, got);
+}
+
+int PosixPlatform::ReadAt(Handle handle, uint64_t position, void* buffer, size_t n,
+                          size_t* got) {
+  if (position > static_cast<uint64_t>(INT64_MAX) - n) return EOVERFLOW;
+  return ReadFully(
+      [handle, position](char* to, size_t count, size_t done) {
+        return ::pread(handle, to, count, static_cast<off_t>(position + done));
+      },
+      buffer, n, got);
+}
+
+int PosixPlatform::FileSize(Handle handle, uint64_t* size) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return SystemErrorCode();
+  *size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  return 0;
+}
+
+int PosixPlatform::OpenStandardInput(Handle* handle, InputKind* kind) {
+  *kind = InputKind::kClosed;
+  if (standard_input_closed) return EBADF;
+  struct stat st;
+  if (::fstat(0, &st) != 0) return SystemErrorCode();
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return SystemErrorCode();
+  if (S_ISREG(st.st_mode))
+    *kind = InputKind::kFile;
+  else if (S_ISFIFO(st.st_mode))
+    *kind = InputKind::kPipe;
+  else if (S_ISSOCK(st.st_mode))
+    *kind = InputKind::kSocket;
+  else if (::isatty(fd) == 1)
+    *kind = InputKind::kTerminal;
+  else
+    *kind = InputKind::kDevice;
+  Note(fd);
+  *handle = fd;
   return 0;
 }
 
@@ -134,15 +192,19 @@ bool PosixPlatform::SameFileAsHandle(Handle handle, const char* name) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void PrepareProcess() {
+unsigned PrepareProcess() {
   ::signal(SIGPIPE, SIG_IGN);
+  unsigned closed = 0;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      closed |= 1u << fd;
       // open takes the lowest free descriptor, which is this one.
       int opened = ::open("/dev/null", O_RDWR);
       if (opened >= 0 && opened != fd) ::close(opened);
     }
   }
+  standard_input_closed = (closed & kInputWasClosed) != 0;
+  return closed;
 }
 
 std::vector<std::string> CommandLine(int argc, char** argv) {

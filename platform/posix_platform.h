@@ -28,6 +28,8 @@ class PosixPlatform : public Platform {
   int Open(const char* name, int access, Handle* handle) override;
   int Create(const char* name, Handle* handle) override;
   int Read(Handle handle, void* buffer, size_t n, size_t* got) override;
+  int ReadAt(Handle handle, uint64_t position, void* buffer, size_t n, size_t* got) override;
+  int FileSize(Handle handle, uint64_t* size) override;
   int Write(Handle handle, const void* buffer, size_t n,
             size_t* written) override;
   int Seek(Handle handle, int32_t offset, int origin,
@@ -35,6 +37,7 @@ class PosixPlatform : public Platform {
   int Close(Handle handle) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;
+  int OpenStandardInput(Handle* handle, InputKind* kind) override;
   int Lookup(const char* name, EntryKind* kind) override;
   int ListFolder(const char* name, std::vector<std::string>* names) override;
   int MakeFolder(const char* name) override;
@@ -43,9 +46,13 @@ class PosixPlatform : public Platform {
   int RenameNew(const char* from, const char* to) override;
   int Exchange(const char* a, const char* b) override;
   int RemoveTree(const char* name) override;
+  int RemoveFolder(const char* name) override;
+  int CopyAttributes(const char* from, const char* to) override;
+  int Holds(const char* folder, Handle handle, bool* holds) override;
   void ConsoleWrite(std::string_view bytes) override { console_->Write(bytes); }
   void ConsoleFlush() override { console_->Flush(); }
   bool ConsoleIsTerminal() override { return console_->IsTerminal(); }
+  bool ConsoleIsFile(Handle handle) override { return console_->WritesInto(handle); }
 
  private:
   FdConsole standard_output_{1};
@@ -66,8 +73,11 @@ int SystemErrorCode();
 // Makes the process safe for the console rules: SIGPIPE is ignored (a closed
 // pipe must not end a run) and any of the descriptors 0, 1 and 2 that is
 // closed is opened on /dev/null, so that no file the program opens can take
-// the place of standard output.
-void PrepareProcess();
+// the place of standard output. Returns which were closed (bit k for
+// descriptor k), for a program that reports a closed standard output;
+// OpenStandardInput then tells that standard input was closed.
+unsigned PrepareProcess();
+inline constexpr unsigned kInputWasClosed = 1, kOutputWasClosed = 2, kErrorsWereClosed = 4;
 
 // The program's arguments as the system handed them, without the program's
 // own name.

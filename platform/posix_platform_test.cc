@@ -173,6 +173,35 @@ TEST_F(PosixPlatformTest, ReadThatFailsAfterSomeBytesFailsAsAWhole) {
   close(fds[1]);
 }
 
+// Reads by position leave the file pointer where it was, so that readers
+// on several threads share one descriptor; the size comes without a move.
+TEST_F(PosixPlatformTest, ReadAtAndFileSizeMoveNothing) {
+  const std::string name = Path("f");
+  std::filesystem::remove(name);
+  Handle h = -1;
+  ASSERT_EQ(os_.Create(name.c_str(), &h), 0);
+  size_t n = 0;
+  ASSERT_EQ(os_.Write(h, "0123456789", 10, &n), 0);
+  ASSERT_EQ(os_.Close(h), 0);
+  ASSERT_EQ(os_.Open(name.c_str(), kAccessRead, &h), 0);
+  char buf[8] = {};
+  uint32_t at = 0;
+  ASSERT_EQ(os_.Seek(h, 2, kSeekStart, &at), 0);
+  ASSERT_EQ(os_.ReadAt(h, 6, buf, sizeof buf, &n), 0);
+  EXPECT_EQ(std::string(buf, n), "6789");  // short only at the end
+  uint64_t size = 0;
+  ASSERT_EQ(os_.FileSize(h, &size), 0);
+  EXPECT_EQ(size, 10u);
+  ASSERT_EQ(os_.Read(h, buf, 3, &n), 0);
+  EXPECT_EQ(std::string(buf, n), "234");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(os_.ReadAt(fds[0], 0, buf, 1, &n), ESPIPE);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(os_.Close(h), 0);
+}
+
 TEST_F(PosixPlatformTest, CreateNewTakesOnlyAFreeNameAndReadsBack) {
   const std::string fresh = Path("fresh"), taken = Path("taken"), dangling = Path("dangling");
   Handle h = -1;

@@ -14,8 +14,7 @@ int RereadBytes::Next(const uint8_t** data, size_t* size) {
   }
   if (!asked_) {
     asked_ = true;
-    uint32_t position = 0;
-    keep_ = os_.Seek(file_.handle(), 0, kSeekCurrent, &position) != 0;
+    keep_ = os_.Seek(file_.handle(), 0, kSeekCurrent, &start_) != 0;
   }
   if (int code = file_.Next(data, size)) return code;
   if (keep_) kept_.append(reinterpret_cast<const char*>(*data), *size);
@@ -29,7 +28,7 @@ int RereadBytes::Restart() {
     return 0;
   }
   uint32_t position = 0;
-  return os_.Seek(file_.handle(), 0, kSeekStart, &position);
+  return os_.Seek(file_.handle(), static_cast<int32_t>(start_), kSeekStart, &position);
 }
 
 }  // namespace qh

@@ -1,5 +1,6 @@
 #include "platform/site_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -36,7 +37,36 @@ bool SiteFolder::Withdraw(const std::string& what, int code) {
   return false;
 }
 
-bool SiteFolder::Prepare(bool replace) {
+namespace {
+
+// The name with "./" parts and doubled slashes taken out, for telling
+// whether one name lies under another.
+std::string Tidy(const std::string& name) {
+  std::string out;
+  size_t i = 0;
+  while (i < name.size()) {
+    const size_t end = std::min(name.find('/', i), name.size());
+    const std::string part = name.substr(i, end - i);
+    // An empty part other than the first is a doubled slash.
+    if (part != "." && (!part.empty() || i == 0)) {
+      if (!out.empty() && out.back() != '/') out += '/';
+      out += part.empty() ? "/" : part;
+    }
+    i = end + 1;
+  }
+  return out;
+}
+
+// True when the name path lies under the folder's name.
+bool NameUnder(const std::string& path, const std::string& folder) {
+  const std::string p = Tidy(path), f = Tidy(folder);
+  return !f.empty() && p.size() > f.size() && p.compare(0, f.size(), f) == 0 &&
+         (f.back() == '/' || p[f.size()] == '/');
+}
+
+}  // namespace
+
+bool SiteFolder::Prepare(bool replace, Handle input, const std::string& input_name) {
   replace_ = replace;
   if (base_.empty() || base_ == "." || base_ == "..")
     return Fail(dir_ + ": name the folder to write by its own name, such as " +
@@ -61,12 +91,26 @@ bool SiteFolder::Prepare(bool replace) {
                         (names.size() == 1 ? " entry" : " entries") +
                         "); --force replaces all it holds",
                     0);
+      bool holds = !input_name.empty() && NameUnder(input_name, dir_);
+      if (!holds && input >= 0 && !names.empty()) {
+        if (int code = os_.Holds(dir_.c_str(), input, &holds))
+          return Fail(dir_ + ": cannot look through the folder", code);
+      }
+      if (holds)
+        return Fail(dir_ + ": holds the input file, which replacing the folder would remove; "
+                           "write the pages elsewhere",
+                    0);
       break;
     }
     default:
       return Fail(dir_ + ": exists and is not a folder", 0);
   }
-  return MakeBeside("new", true, &fresh_);
+  if (!MakeBeside("new", true, &fresh_)) return false;
+  if (exists_) {
+    if (int code = os_.CopyAttributes(dir_.c_str(), fresh_.c_str()))
+      return Withdraw("cannot give the new folder the permissions of " + dir_, code);
+  }
+  return true;
 }
 
 bool SiteFolder::MakeBeside(const std::string& tag, bool folder, std::string* name) {
@@ -126,16 +170,25 @@ bool SiteFolder::Publish() {
       return Withdraw("cannot put the pages in place as " + dir_, code);
     return true;
   }
-  if (!replace_) {
-    // The folder was empty when checked; it must still be, since only
-    // --force replaces contents.
-    std::vector<std::string> names;
-    const int code = os_.ListFolder(dir_.c_str(), &names);
-    if (code != 0 || !names.empty())
-      return Withdraw(dir_ + (code ? ": cannot read the folder" : ": the folder is no longer empty"),
-                      code);
+  return replace_ ? ReplaceBySwap() : ReplaceEmpty();
+}
+
+// The folder was empty when checked, and must still be, since only
+// --force replaces contents: rmdir removes it only so. A folder renamed
+// onto a name replaces nothing but an empty folder, so what appears under
+// the name meanwhile is safe too.
+bool SiteFolder::ReplaceEmpty() {
+  if (int code = os_.RemoveFolder(dir_.c_str())) {
+    if (code == ENOTEMPTY || code == EEXIST)
+      return Withdraw(dir_ + ": the folder is no longer empty", 0);
+    return Withdraw("cannot replace the empty folder " + dir_, code);
   }
-  return ReplaceBySwap();
+  if (int code = os_.Rename(fresh_.c_str(), dir_.c_str())) {
+    // The empty folder back, as it was, unless something else took its name.
+    if (os_.MakeFolder(dir_.c_str()) == 0) os_.CopyAttributes(fresh_.c_str(), dir_.c_str());
+    return Withdraw("cannot put the pages in place as " + dir_, code);
+  }
+  return true;
 }
 
 bool SiteFolder::ReplaceBySwap() {

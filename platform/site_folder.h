@@ -24,11 +24,14 @@ class SiteFolder {
   SiteFolder(const SiteFolder&) = delete;
   SiteFolder& operator=(const SiteFolder&) = delete;
 
-  // Checks the folder and makes the fresh one beside it. The folder may be
-  // missing (it is made) or empty; one that holds anything is refused
-  // unless replace is set. false with problem() set when it is refused or
-  // the fresh folder cannot be made.
-  bool Prepare(bool replace);
+  // Checks the folder and makes the fresh one beside it (with the
+  // folder's permissions, owner and group when it exists). The folder may
+  // be missing (it is made) or empty; one that holds anything is refused
+  // unless replace is set, and one that holds the input (the file open as
+  // input, by device and inode at any depth, or by its name input_name)
+  // always, since replacing it would remove the input. false with
+  // problem() set when it is refused or the fresh folder cannot be made.
+  bool Prepare(bool replace, Handle input = -1, const std::string& input_name = "");
 
   // The pages, written into the fresh folder: Begin creates the file
   // `name` (a plain name, no slash) as a new file, Write adds to the page
@@ -38,8 +41,10 @@ class SiteFolder {
   int End();
 
   // Puts the fresh folder in the folder's place (atomically, where the file
-  // system can swap two names) and removes the old contents. false with
-  // problem() set when the folder is left as it was, or, with
+  // system can swap two names) and removes the old contents; an empty
+  // folder replaced without replace set is removed only while it is still
+  // empty (rmdir), so that nothing that came into it meanwhile is lost.
+  // false with problem() set when the folder is left as it was, or, with
   // leftover() set, when the pages are in place but the old contents could
   // not all be removed.
   bool Publish();
@@ -62,6 +67,7 @@ class SiteFolder {
   // A name beside the folder that nothing has: a hidden one with a tag.
   bool MakeBeside(const std::string& tag, bool folder, std::string* name);
   bool ReplaceBySwap();
+  bool ReplaceEmpty();
   bool ReplaceByRenames();
   // Removes the old contents, now under the name old.
   bool RemoveOld(const std::string& old);

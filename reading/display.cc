@@ -22,6 +22,21 @@ void AppendEscaped(std::string& out, uint8_t byte) {
   out += kHex[byte & 15];
 }
 
+// The invisible characters that change how a terminal lays text out: the
+// zero-width spaces and joiners, and every bidirectional control (the
+// direction marks, embeddings, overrides and isolates): a name can be
+// shown reversed by U+202E.
+bool Invisible(char32_t c) {
+  return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+void AppendCodePoint(std::string& out, char32_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
+}
+
 }  // namespace
 
 std::string TerminalSafe(std::string_view text) {
@@ -37,6 +52,9 @@ std::string TerminalSafe(std::string_view text) {
       const size_t bytes = n == 0 ? 1 : n;
       for (size_t k = 0; k < bytes; ++k) AppendEscaped(out, static_cast<uint8_t>(text[i + k]));
       i += bytes;
+    } else if (Invisible(c)) {
+      AppendCodePoint(out, c);
+      i += n;
     } else {
       out.append(text.substr(i, n));
       i += n;

@@ -23,6 +23,14 @@ TEST(DisplayTest, TerminalSafeKeepsUtf8AndShowsControlsAsHex) {
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},          // a surrogate
       {"cut \xE2\x94", "cut \\xE2\\x94"},
       {"back\\slash", "back\\slash"},
+      // Invisible characters that change the layout: an override that shows
+      // "exe.txt" for "txt.exe", zero-width ones, isolates, a mark.
+      {"a\xE2\x80\xAEtxt.exe", "a\\u202Etxt.exe"},
+      {"\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\xAA", "\\u200B\\u200F\\u202A"},
+      {"\xE2\x81\xA6x\xE2\x81\xA9\xD8\x9C", "\\u2066x\\u2069\\u061C"},
+      // Their neighbours are ordinary text.
+      {"\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+       "\xE2\x80\x8A\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
   };
   for (const auto& c : cases) EXPECT_EQ(TerminalSafe(c.text), c.shown) << c.shown;
 }

@@ -1,52 +1,69 @@
 #include "reading/help_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace qh {
 
+HelpFileReader::~HelpFileReader() {
+  if (owns_) os_.Close(handle_);
+}
+
 int HelpFileReader::Open(const std::string& name) {
-  file_.Open(name.c_str(), kAccessRead);
-  if (int code = file_.IOResult()) return code;
-  uint32_t end = 0;
-  if (int code = os_.Seek(file_.handle(), 0, kSeekEnd, &end)) return code;
-  size_ = end;
+  if (int code = os_.Open(name.c_str(), kAccessRead, &handle_)) return code;
+  owns_ = true;
+  uint64_t size = 0;
+  if (int code = os_.FileSize(handle_, &size)) return code;
+  if (size > UINT32_MAX) return EOVERFLOW;  // past what the format's positions reach
+  size_ = static_cast<uint32_t>(size);
   return Seek(0);
 }
 
+void HelpFileReader::Share(const HelpFileReader& other) {
+  handle_ = other.handle_;
+  owns_ = false;
+  size_ = other.size_;
+  Seek(0);
+}
+
 int HelpFileReader::Seek(uint32_t position) {
-  pointer_at_position_ = false;
   if (position > INT32_MAX) return EOVERFLOW;  // past what a move reaches
-  file_.Seek(static_cast<int32_t>(position));
-  if (int code = file_.IOResult()) return code;
   position_ = position;
-  pointer_at_position_ = true;
+  next_ = held_ = 0;
+  return 0;
+}
+
+int HelpFileReader::Refill() {
+  next_ = held_ = 0;
+  if (ahead_.size() < kReadAhead) ahead_.resize(kReadAhead);
+  size_t got = 0;
+  if (int code = os_.ReadAt(handle_, position_, ahead_.data(), kReadAhead, &got)) return code;
+  held_ = got;
   return 0;
 }
 
 int HelpFileReader::Read(void* buffer, size_t n, size_t* got) {
-  pointer_at_position_ = false;
-  *got = file_.BlockReadCount(buffer, n);
-  position_ += *got;
-  return file_.IOResult();
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  int code = 0;
+  while (done < n) {
+    if (next_ == held_ && ((code = Refill()) != 0 || held_ == 0)) break;
+    const size_t take = std::min(held_ - next_, n - done);
+    std::memcpy(out + done, ahead_.data() + next_, take);
+    next_ += take;
+    done += take;
+    position_ += take;
+  }
+  *got = done;
+  return code;
 }
 
 int HelpFileReader::ReadAt(uint32_t position, void* buffer, size_t n, size_t* got) {
   *got = 0;
-  // The move empties the read-ahead, so a later Read takes its bytes from
-  // where this one leaves the system's file pointer.
   if (int code = Seek(position)) return code;
-  return ReadFrom(position, buffer, n, got);
-}
-
-int HelpFileReader::ReadFrom(uint32_t position, void* buffer, size_t n, size_t* got) {
-  *got = 0;
-  if (!pointer_at_position_ || position_ != position) {
-    if (int code = Seek(position)) return code;
-  }
-  pointer_at_position_ = false;
-  if (int code = os_.Read(file_.handle(), buffer, n, got)) return code;
+  if (int code = os_.ReadAt(handle_, position, buffer, n, got)) return code;
   position_ += *got;
-  pointer_at_position_ = true;
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // Reading a compiled help file (see shared/index_entry.h for its layout)
-// through the platform's files by name: the index at once, the line records
-// from any position on.
+// through the platform's files, by position: the index at once, the line
+// records from any position on.
 #ifndef QH_READING_HELP_FILE_H_
 #define QH_READING_HELP_FILE_H_
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bufio/short_string.h"
-#include "platform/record_file.h"
+#include "platform/platform.h"
 #include "shared/index_entry.h"
 
 namespace qh {
@@ -20,31 +20,40 @@ inline constexpr int32_t kMaxIndexSize = 65535 / kEntrySize * kEntrySize;
 
 class HelpFileReader {
  public:
-  explicit HelpFileReader(Platform& os) : os_(os), file_(os) {}
+  // Bytes asked of the system at a time by Read and ReadRecord, at the
+  // file's start or at the last move, as a C library stream reads.
+  static constexpr size_t kReadAhead = 32 * 1024;
+
+  explicit HelpFileReader(Platform& os) : os_(os) {}
+  // Closes the file that Open opened.
+  ~HelpFileReader();
+  HelpFileReader(const HelpFileReader&) = delete;
+  HelpFileReader& operator=(const HelpFileReader&) = delete;
 
   // Opens the file for reading only and learns its size. 0 or an error
   // code.
   int Open(const std::string& name);
+  // Reads the file that other has open, of the size it learnt, instead:
+  // every read is by position, so that readers on several threads share
+  // one open file and none of them moves another's place. other keeps the
+  // file open and must outlive this reader.
+  void Share(const HelpFileReader& other);
   uint32_t size() const { return size_; }
-  // Moves to a byte position. 0 or an error code.
+  // Moves to a byte position (no read, no call of the system). 0 or an
+  // error code.
   int Seek(uint32_t position);
-  // Reads up to n bytes; *got is how many came (fewer only at the end of
-  // the file). 0 or an error code.
+  // Reads up to n bytes through the read-ahead; *got is how many came
+  // (fewer only at the end of the file). 0 or an error code.
   int Read(void* buffer, size_t n, size_t* got);
   // Reads up to n bytes at a byte position straight from the system, past
   // the read-ahead, so that the bytes read are the bytes asked for; *got is
   // how many came (fewer only at the end of the file). The next Read goes
   // on behind them. 0 or an error code.
   int ReadAt(uint32_t position, void* buffer, size_t n, size_t* got);
-  // As ReadAt, but without a move when the system's file pointer stands
-  // at position already (after a Seek, ReadAt or ReadFrom that ended
-  // there; a Read leaves it where its read-ahead ends): pieces read one
-  // after another ask for no move between them.
-  int ReadFrom(uint32_t position, void* buffer, size_t n, size_t* got);
   // The position of the next byte to read.
   uint64_t position() const { return position_; }
   // The open file's handle, to tell it from other files.
-  Handle handle() const { return file_.handle(); }
+  Handle handle() const { return handle_; }
 
   enum class Next { kRecord, kEnd, kCut };
   // Reads the line record at the current position into record (its length
@@ -53,11 +62,18 @@ class HelpFileReader {
   int ReadRecord(ShortString& record, Next* next);
 
  private:
+  // Refills the read-ahead from position_. 0 or an error code.
+  int Refill();
+
   Platform& os_;
-  RecordFile file_;
+  Handle handle_ = -1;
+  bool owns_ = false;  // Open opened handle_
   uint32_t size_ = 0;
   uint64_t position_ = 0;
-  bool pointer_at_position_ = false;  // the system's file pointer is at position_
+  // The read-ahead: bytes [next_, held_) of ahead_ are those from
+  // position_ on.
+  std::vector<uint8_t> ahead_;
+  size_t next_ = 0, held_ = 0;
 };
 
 // The problem with the header entry's Offset in a file of size bytes, or

@@ -19,10 +19,15 @@ class HelpFileImpl {
  public:
   // os must outlive the impl unless owned holds it.
   HelpFileImpl(Platform& os, std::unique_ptr<Platform> owned)
-      : owned_(std::move(owned)), reader_(os), section_records_(reader_, kSectionPiece) {}
+      : owned_(std::move(owned)), os_(os), reader_(os), section_records_(reader_, kSectionPiece) {}
+
+  Platform& os() const { return os_; }
 
   // Opens and reads the index. false with *error set when it cannot.
   bool Open(const std::string& path, OpenError* error);
+  // The same file as other, which has it open and stays so while this
+  // reads it, with other's index.
+  void Share(const HelpFileImpl& other);
 
   HelpFileReader& reader() { return reader_; }
   const HelpIndex& index() const { return index_; }
@@ -45,6 +50,7 @@ class HelpFileImpl {
 
  private:
   std::unique_ptr<Platform> owned_;
+  Platform& os_;
   HelpFileReader reader_;
   HelpIndex index_;
   std::vector<Chapter> chapters_;

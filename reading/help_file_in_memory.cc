@@ -30,6 +30,11 @@ class BytesPlatform : public Platform {
   int Read(Handle handle, void* buffer, size_t n, size_t* got) override {
     return file_.Read(handle, buffer, n, got);
   }
+  // Clones of the file read it from several threads: the bytes only.
+  int ReadAt(Handle handle, uint64_t position, void* buffer, size_t n, size_t* got) override {
+    return file_.ReadAt(handle, position, buffer, n, got);
+  }
+  int FileSize(Handle handle, uint64_t* size) override { return file_.FileSize(handle, size); }
   int Write(Handle, const void*, size_t, size_t*) override { return EBADF; }
   int Seek(Handle handle, int32_t offset, int origin, uint32_t* position) override {
     return file_.Seek(handle, offset, origin, position);

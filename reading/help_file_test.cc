@@ -223,7 +223,7 @@ TEST(HelpFileTest, ReadsOnlyWhatACallNeeds) {
   std::vector<std::string> reads;
   for (const std::string& call : logged.log())
     if (call.rfind("read ", 0) == 0) reads.push_back(call);
-  EXPECT_EQ(reads, (std::vector<std::string>{"read f.HLX 27", "read f.HLX 2700"}));
+  EXPECT_EQ(reads, (std::vector<std::string>{"read f.HLX 27 at 0", "read f.HLX 2700 at 27"}));
 
   const std::vector<Chapter>& chapters = file->chapters();
   const uint64_t size = memory.FileBytes("f.HLX").size();
@@ -244,8 +244,8 @@ TEST(HelpFileTest, ReadsOnlyWhatACallNeeds) {
     EXPECT_EQ(lines, c.lines) << c.section;
     std::vector<std::string> calls(logged.log().begin() + static_cast<std::ptrdiff_t>(before),
                                    logged.log().end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"seek f.HLX " + std::to_string(c.begin) + " 0",
-                                               "read f.HLX " + std::to_string(c.end - c.begin)}))
+    EXPECT_EQ(calls, (std::vector<std::string>{"read f.HLX " + std::to_string(c.end - c.begin) +
+                                               " at " + std::to_string(c.begin)}))
         << c.section;
   }
 }
@@ -288,7 +288,8 @@ TEST(HelpFileTest, ReadingAFewLinesReadsLittle) {
       if (logged.log()[i].rfind("read ", 0) == 0) reads.push_back(logged.log()[i]);
     ASSERT_EQ(reads.size(), 1u) << c.section << " " << c.first;
     if (c.read > 0) {
-      EXPECT_EQ(reads[0], "read f.HLX " + std::to_string(c.read));
+      // A read by position: "read NAME N at POSITION".
+      EXPECT_EQ(reads[0].rfind("read f.HLX " + std::to_string(c.read) + " at ", 0), 0u) << reads[0];
     }
   }
 }

@@ -248,7 +248,8 @@ TEST(RecordBlockReaderTest, ABlockBoundByBytesIsWhatOneReadBrings) {
     joined.append(reinterpret_cast<const char*>(block.bytes.data()), block.size);
   }
   EXPECT_EQ(joined, bytes.substr(offset));
-  EXPECT_EQ(logged.Calls(FakeOp::kSeek), 3);  // the size, the start, the records: no more
+  // Every read is by position: the file pointer is never moved.
+  EXPECT_EQ(logged.Calls(FakeOp::kSeek), 0);
 }
 
 // The quick test of a sound record (packing its line again) finds what the

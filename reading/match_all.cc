@@ -17,6 +17,9 @@ namespace {
 // What the matching of one block found.
 struct BlockMatches {
   std::vector<Line> matches;
+  // For each match, 0; for a line that the matcher could not match, its
+  // error.
+  std::vector<int> errors;
   // A line's number counts from the start of its section, which may lie in
   // an earlier block: the worker counts from the block's start instead for
   // the lines of the section that the block begins in, and the calling
@@ -33,6 +36,7 @@ struct BlockMatches {
 void MatchBlock(const HelpFileImpl& impl, const Matcher& matcher, const RecordBlock& records,
                 BlockMatches& block) {
   block.matches.clear();
+  block.errors.clear();
   block.continuing = 0;
   block.one_run = true;
   uint8_t text[kMaxText];
@@ -51,9 +55,9 @@ void MatchBlock(const HelpFileImpl& impl, const Matcher& matcher, const RecordBl
     const uint8_t* record = records.bytes.data() + at;
     at += 1 + record[0];
     const size_t n = UnpackLine(record + 1, record[0], text);
-    size_t begin, end;
-    if (!matcher.Find(std::string_view(reinterpret_cast<const char*>(text), n), 0, &begin, &end))
-      continue;
+    const MatchResult found =
+        matcher.Find(std::string_view(reinterpret_cast<const char*>(text), n), 0);
+    if (found.kind == MatchResult::Kind::kNone) continue;
     Line line;
     line.position = position;
     line.section = section;
@@ -61,6 +65,7 @@ void MatchBlock(const HelpFileImpl& impl, const Matcher& matcher, const RecordBl
     DecodeLineRecord(record, &line);
     if (block.one_run) ++block.continuing;
     block.matches.push_back(std::move(line));
+    block.errors.push_back(found.failed() ? found.error : 0);
   }
   block.last_run = records.count - run_start;
 }
@@ -73,7 +78,7 @@ class MatchRun {
         scan_(impl_.reader(), file.size() - records_at_, threads),
         found_(scan_.slots()) {}
 
-  int Run(const LineVisitor& visit, MatchAllEnd* end) {
+  int Run(const LineVisitor& visit, const MatchErrorVisitor& on_error, MatchAllEnd* end) {
     ScanEnd how;
     ScanStretch all;
     all.from = records_at_;
@@ -82,23 +87,32 @@ class MatchRun {
         [this](size_t slot, const RecordBlock& block) {
           MatchBlock(impl_, matcher_, block, found_[slot]);
         },
-        [this, &visit](size_t slot, const RecordBlock& block) {
-          return Deliver(block, found_[slot], visit);
+        [this, &visit, &on_error](size_t slot, const RecordBlock& block) {
+          return Deliver(block, found_[slot], visit, on_error);
         },
         &how);
     if (end != nullptr && how.cut) end->cut_off = true;
-    return failure;
+    return failure != 0 ? failure : unheard_error_ ? kErrMatchFailed : 0;
   }
 
  private:
   // Numbers the block's lines within their sections and hands them to
   // visit; false when visit asked to stop.
-  bool Deliver(const RecordBlock& records, BlockMatches& block, const LineVisitor& visit) {
+  bool Deliver(const RecordBlock& records, BlockMatches& block, const LineVisitor& visit,
+               const MatchErrorVisitor& on_error) {
     const size_t before = started_ && block.first_section == section_ ? records_in_section_ : 0;
     for (size_t i = 0; i < block.matches.size(); ++i) {
       Line& line = block.matches[i];
       if (i < block.continuing) line.number += before;
-      if (!visit(line)) return false;
+      if (const int error = block.errors[i]) {
+        if (!on_error) {
+          unheard_error_ = true;
+          return false;
+        }
+        if (!on_error(line, error)) return false;
+      } else if (!visit(line)) {
+        return false;
+      }
     }
     records_in_section_ = block.one_run ? before + records.count : block.last_run;
     section_ = block.last_section;
@@ -116,15 +130,16 @@ class MatchRun {
   size_t section_ = 0;
   size_t records_in_section_ = 0;
   bool started_ = false;
+  bool unheard_error_ = false;  // a line the matcher failed on, and no on_error
 };
 
 }  // namespace
 
 int MatchAll(HelpFile& file, const Matcher& matcher, const LineVisitor& visit, unsigned threads,
-             MatchAllEnd* end) {
+             MatchAllEnd* end, const MatchErrorVisitor& on_error) {
   if (end != nullptr) *end = MatchAllEnd{};
   MatchRun run(file, matcher, threads);
-  return run.Run(visit, end);
+  return run.Run(visit, on_error, end);
 }
 
 }  // namespace qh

@@ -4,6 +4,7 @@
 #include "platform/error_codes.h"
 #include "platform/posix_platform.h"
 #include "qhelp/help_file.h"
+#include "qhelp/help_file_on.h"
 #include "qhelp/line_records.h"
 #include "reading/help_file_impl.h"
 #include "shared/index_entry.h"
@@ -53,6 +54,13 @@ bool HelpFileImpl::Open(const std::string& path, OpenError* error) {
   return true;
 }
 
+void HelpFileImpl::Share(const HelpFileImpl& other) {
+  reader_.Share(other.reader_);
+  index_ = other.index_;
+  chapters_ = other.chapters_;
+  starts_ = other.starts_;
+}
+
 uint64_t HelpFileImpl::PrefaceEnd() const {
   // The earliest chapter in the file, which in a damaged index need not be
   // chapter 1.
@@ -80,6 +88,10 @@ std::unique_ptr<HelpFile> OpenHelpFile(Platform& os, const std::string& path,
 
 std::string ReadErrorText(int code) { return ErrorText(code); }
 
+Handle HandleOf(const HelpFile& file) {
+  return ImplOf(const_cast<HelpFile&>(file)).reader().handle();
+}
+
 std::unique_ptr<HelpFile> HelpFile::Open(const std::string& path, OpenError* error) {
   auto owned = std::make_unique<PosixPlatform>();
   Platform& os = *owned;
@@ -90,6 +102,12 @@ std::unique_ptr<HelpFile> HelpFile::Open(const std::string& path, OpenError* err
 
 HelpFile::HelpFile(std::unique_ptr<HelpFileImpl> impl) : impl_(std::move(impl)) {}
 HelpFile::~HelpFile() = default;
+
+std::unique_ptr<HelpFile> HelpFile::Clone() const {
+  auto impl = std::make_unique<HelpFileImpl>(impl_->os(), nullptr);
+  impl->Share(*impl_);
+  return std::make_unique<HelpFile>(std::move(impl));
+}
 
 uint64_t HelpFile::size() const { return impl_->reader().size(); }
 std::string_view HelpFile::header_title() const { return impl_->index().header.title(); }

@@ -49,7 +49,7 @@ int RecordBlockReader::Next(size_t max_records, size_t max_bytes, RecordBlock* b
     if (read_at_ < stop_ && stop_ - read_at_ < want) want = static_cast<size_t>(stop_ - read_at_);
     if (bytes.size() < used + want) bytes.resize(used + want);
     size_t got = 0;
-    if (int code = file_.ReadFrom(static_cast<uint32_t>(read_at_), bytes.data() + used, want, &got))
+    if (int code = file_.ReadAt(static_cast<uint32_t>(read_at_), bytes.data() + used, want, &got))
       return code;
     read_at_ += got;
     used += got;

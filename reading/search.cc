@@ -24,12 +24,14 @@ bool IgnoresCase(std::string_view cp437_pattern, const MatchOptions& options) {
 // Matches the line as it is shown: a chapter line without its form feed,
 // so that ^ and whole lines and words hold for the text the reader sees.
 template <typename Find>
-bool FindShown(std::string_view line, size_t from, size_t* begin, size_t* end, Find find) {
+MatchResult FindShown(std::string_view line, size_t from, Find find) {
   const size_t skip = ShownFrom(line);
-  if (!find(line.substr(skip), from > skip ? from - skip : 0, begin, end)) return false;
-  *begin += skip;
-  *end += skip;
-  return true;
+  MatchResult result = find(line.substr(skip), from > skip ? from - skip : 0);
+  if (result.matched()) {
+    result.begin += skip;
+    result.end += skip;
+  }
+  return result;
 }
 
 // A fixed string, matched on the code page 437 bytes.
@@ -39,16 +41,15 @@ class FixedMatcher : public Matcher {
       : pattern_(ignore_case ? Folded(pattern) : std::move(pattern)),
         ignore_case_(ignore_case), never_(never) {}
 
-  bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
-    return FindShown(line, from, begin, end,
-                     [this](std::string_view shown, size_t at, size_t* b, size_t* e) {
-                       return FindIn(shown, at, b, e);
-                     });
+  MatchResult Find(std::string_view line, size_t from) const override {
+    return FindShown(line, from,
+                     [this](std::string_view shown, size_t at) { return FindIn(shown, at); });
   }
 
  private:
-  bool FindIn(std::string_view line, size_t from, size_t* begin, size_t* end) const {
-    if (never_ || from > line.size()) return false;
+  MatchResult FindIn(std::string_view line, size_t from) const {
+    MatchResult result;
+    if (never_ || from > line.size()) return result;
     size_t at;
     if (ignore_case_) {
       // A line of the file holds at most 255 characters: fold it on the
@@ -64,10 +65,11 @@ class FixedMatcher : public Matcher {
     } else {
       at = line.find(pattern_, from);
     }
-    if (at == std::string_view::npos) return false;
-    *begin = at;
-    *end = at + pattern_.size();
-    return true;
+    if (at == std::string_view::npos) return result;
+    result.kind = MatchResult::Kind::kMatch;
+    result.begin = at;
+    result.end = at + pattern_.size();
+    return result;
   }
 
   std::string pattern_;
@@ -108,32 +110,28 @@ class RegexMatcher : public Matcher {
   }
   ~RegexMatcher() override { pcre2_code_free(code_); }
 
-  bool Find(std::string_view line, size_t from, size_t* begin, size_t* end) const override {
-    return FindShown(line, from, begin, end,
-                     [this](std::string_view shown, size_t at, size_t* b, size_t* e) {
-                       return Search(shown, at, b, e, nullptr);
-                     });
+  MatchResult Find(std::string_view line, size_t from) const override {
+    return FindShown(line, from, [this](std::string_view shown, size_t at) {
+      return Search(shown, at, nullptr);
+    });
   }
-  bool FindWithGroup(std::string_view line, size_t from, size_t* begin, size_t* end,
-                     MatchGroup* group) const override {
+  MatchResult FindWithGroup(std::string_view line, size_t from, MatchGroup* group) const override {
     const size_t skip = ShownFrom(line);
-    if (!FindShown(line, from, begin, end,
-                   [this, group](std::string_view shown, size_t at, size_t* b, size_t* e) {
-                     return Search(shown, at, b, e, group);
-                   }))
-      return false;
-    if (group->took_part) {
+    MatchResult result = FindShown(line, from, [this, group](std::string_view shown, size_t at) {
+      return Search(shown, at, group);
+    });
+    if (result.matched() && group->took_part) {
       group->begin += skip;
       group->end += skip;
     }
-    return true;
+    return result;
   }
 
  private:
-  bool Search(std::string_view line, size_t from, size_t* begin, size_t* end,
-              MatchGroup* group) const {
+  MatchResult Search(std::string_view line, size_t from, MatchGroup* group) const {
+    MatchResult result;
     if (group != nullptr) *group = MatchGroup{has_group_};
-    if (from > line.size()) return false;
+    if (from > line.size()) return result;
     const bool want_group = group != nullptr && has_group_;
     pcre2_match_data* data = ThreadMatchData(want_group);
     // Each character's UTF-8 starts at starts[k]; most lines of a help
@@ -149,23 +147,36 @@ class RegexMatcher : public Matcher {
       }
       starts.push_back(text.size());
     }
-    if (!Match(plain ? line : text, plain ? from : starts[from], data)) return false;
+    if (!Match(plain ? line : text, plain ? from : starts[from], data, &result)) return result;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     auto char_at = [&](PCRE2_SIZE byte) { return plain ? byte : CharAt(starts, byte); };
-    *begin = char_at(ovector[0]);
-    *end = char_at(ovector[1]);
+    result.begin = char_at(ovector[0]);
+    result.end = char_at(ovector[1]);
     if (want_group && ovector[2] != PCRE2_UNSET) {
       group->took_part = true;
       group->begin = char_at(ovector[2]);
       group->end = char_at(ovector[3]);
     }
-    return true;
+    return result;
   }
 
-  bool Match(std::string_view text, size_t from, pcre2_match_data* data) const {
+  // True for a match; otherwise *result tells no match from an error.
+  bool Match(std::string_view text, size_t from, pcre2_match_data* data,
+             MatchResult* result) const {
+    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                               from, 0, data, nullptr);
     // 0: the offsets did not all fit, but those asked for did.
-    return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
-                       data, nullptr) >= 0;
+    if (rc >= 0) {
+      result->kind = MatchResult::Kind::kMatch;
+      return true;
+    }
+    // Anything but "no match" (a limit met, a bad subject) tells nothing
+    // about the line.
+    if (rc != PCRE2_ERROR_NOMATCH) {
+      result->kind = MatchResult::Kind::kError;
+      result->error = rc;
+    }
+    return false;
   }
 
   static size_t CharAt(const std::vector<size_t>& starts, size_t byte) {
@@ -206,6 +217,13 @@ std::string Bounded(const std::string& regex, MatchOptions::Whole whole, size_t*
 }
 
 }  // namespace
+
+std::string MatchErrorText(int error) {
+  PCRE2_UCHAR message[256];
+  if (pcre2_get_error_message(error, message, sizeof message) < 0)
+    return "error " + std::to_string(error) + " of the regular expression library";
+  return reinterpret_cast<const char*>(message);
+}
 
 std::unique_ptr<Matcher> MakeMatcher(std::string_view pattern, const MatchOptions& options,
                                      std::string* error) {

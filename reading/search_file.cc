@@ -56,11 +56,25 @@ struct Found {
   size_t begin = 0, end = 0;
 };
 
+// Lines the matcher could not match: how many, and the first one's error.
+struct Failures {
+  uint64_t lines = 0;
+  int error = 0;
+
+  void Add(int code, uint64_t n = 1) {
+    if (n > 0 && error == 0) error = code;
+    lines += n;
+  }
+  void Add(const Failures& more) { Add(more.error, more.lines); }
+};
+
 // What a worker found in one block of a run.
 struct BlockFinding {
   std::optional<Found> first, last;
   bool ends = false;             // the run's records end in this block
   size_t broken = SIZE_MAX;      // a part that does not begin where the one before it ends
+  Failures failed;               // the lines looked at that the matcher failed on
+  Failures failed_after_last;    // of those, the ones behind the last match
 };
 
 // What a run found.
@@ -69,6 +83,9 @@ struct RunResult {
   // The first part that was not read as ReadSection reads it: the hit lies
   // before it, and it and the parts behind it are still to be searched.
   size_t broken = SIZE_MAX;
+  // The lines it passed over that the matcher failed on: before the hit
+  // (forward), behind it (backward), or all of them.
+  Failures failed;
 };
 
 class Searcher {
@@ -81,6 +98,9 @@ class Searcher {
   // Searches lines [first, ...) of section a, the sections behind it and
   // lines [..., end) of section b (no further than the last section), in
   // the order of the index: the first match (forward) or the last.
+  // Every line passed over that the matcher failed on, so far.
+  const Failures& failed() const { return failed_; }
+
   int Stretch(size_t a, size_t first, size_t b, size_t end, bool backward,
               std::optional<SearchHit>* hit) {
     const std::vector<SectionLines> chapters = ChapterLines(a, first, b, end);
@@ -117,7 +137,9 @@ class Searcher {
   int Forward(const std::vector<SectionLines>& chapters, std::optional<SearchHit>* hit) {
     for (size_t i = 0; i < chapters.size();) {
       RunResult run;
-      if (int code = RunChapters(chapters, i, chapters.size(), false, &run); code != 0 || run.hit) {
+      const int code = RunChapters(chapters, i, chapters.size(), false, &run);
+      failed_.Add(run.failed);
+      if (code != 0 || run.hit) {
         *hit = run.hit;
         return code;
       }
@@ -140,6 +162,7 @@ class Searcher {
       group = std::min(group * 4, kMaxGroup);
       RunResult run;
       if (int code = RunChapters(chapters, from, to, true, &run)) return code;
+      failed_.Add(run.failed);
       // The parts behind a break come first going backward.
       for (size_t k = to; run.broken != SIZE_MAX && k-- > run.broken;)
         if (int code = ReadOnItsOwn(chapters[k], true, hit); code != 0 || *hit) return code;
@@ -161,6 +184,7 @@ class Searcher {
     run.stop = impl_.PrefaceEnd();
     RunResult result;
     const int code = Scan(run, run.stop, true, backward, &result);
+    failed_.Add(result.failed);
     *hit = result.hit;
     return code;
   }
@@ -201,10 +225,13 @@ class Searcher {
         },
         [&](size_t slot, const RecordBlock&) {
           const BlockFinding& f = findings_[slot];
+          if (!backward) result->failed.Add(f.failed);
           if (!backward && f.first) {
             found = f.first;
             return false;
           }
+          if (backward && f.last) result->failed = Failures{};
+          if (backward) result->failed.Add(f.last ? f.failed_after_last : f.failed);
           if (f.last) found = f.last;
           if (f.broken != SIZE_MAX) {
             broken = f.broken;
@@ -227,11 +254,16 @@ class Searcher {
       auto unread = std::lower_bound(run.parts.begin() + 1, run.parts.end(), at,
                                      [](const Run::Part& p, uint64_t n) { return p.index < n; });
       if (unread != run.parts.end()) broken = static_cast<size_t>(unread - run.parts.begin());
-      size_t begin, end;
       if (how.cut && at >= run.skip && how.cut_record.position < run.stop &&
-          (unread == run.parts.end() || at < unread->index) &&
-          matcher_.Find(std::string_view(), 0, &begin, &end))
-        found = Found{at, begin, end};
+          (unread == run.parts.end() || at < unread->index)) {
+        const MatchResult cut = matcher_.Find(std::string_view(), 0);
+        if (cut.matched()) {
+          if (backward) result->failed = Failures{};
+          found = Found{at, cut.begin, cut.end};
+        } else if (cut.failed()) {
+          result->failed.Add(cut.error);
+        }
+      }
     }
     if (found) result->hit = HitOf(run, *found);
     result->broken = broken;
@@ -265,10 +297,14 @@ class Searcher {
       at += 1 + record[0];
       if (index < run.skip) continue;
       const size_t n = UnpackLine(record + 1, record[0], text);
-      size_t begin, end;
-      if (!matcher_.Find(std::string_view(reinterpret_cast<const char*>(text), n), 0, &begin, &end))
-        continue;
-      out.last = Found{index, begin, end};
+      const MatchResult r = matcher_.Find(std::string_view(reinterpret_cast<const char*>(text), n), 0);
+      if (r.failed()) {
+        out.failed.Add(r.error);
+        out.failed_after_last.Add(r.error);
+      }
+      if (!r.matched()) continue;
+      out.last = Found{index, r.begin, r.end};
+      out.failed_after_last = Failures{};
       if (!out.first) out.first = out.last;
       if (!backward) return;
     }
@@ -284,13 +320,18 @@ class Searcher {
 
   // One section's lines, read as ReadSection reads them.
   int ReadOnItsOwn(const SectionLines& lines, bool backward, std::optional<SearchHit>* hit) {
-    return file_.ReadSection(lines.section, lines.first, [&](const Line& line) {
+    Failures failed;
+    const int code = file_.ReadSection(lines.section, lines.first, [&](const Line& line) {
       if (line.number >= lines.end) return false;
-      size_t begin, end;
-      if (!matcher_.Find(line.bytes, 0, &begin, &end)) return true;
-      *hit = SearchHit{{line.section, line.number}, begin, end};
+      const MatchResult r = matcher_.Find(line.bytes, 0);
+      if (r.failed()) failed.Add(r.error);
+      if (!r.matched()) return true;
+      *hit = SearchHit{{line.section, line.number}, r.begin, r.end};
+      if (backward) failed = Failures{};  // only those behind the last match count
       return backward;
     });
+    failed_.Add(failed);
+    return code;
   }
 
   HelpFile& file_;
@@ -298,18 +339,25 @@ class Searcher {
   const Matcher& matcher_;
   BlockScan scan_;
   std::vector<BlockFinding> findings_;  // per slot of the scan
+  Failures failed_;
 };
 
 }  // namespace
 
 int SearchFile(HelpFile& file, const Matcher& matcher, TextPlace from, Direction direction,
-               bool wrap, SearchHit* hit, bool* found, unsigned threads) {
+               bool wrap, SearchHit* hit, bool* found, unsigned threads, MatchTrouble* trouble) {
   *found = false;
+  if (trouble != nullptr) *trouble = MatchTrouble{};
   const size_t last = file.chapters().size();  // the last section
   const size_t s = from.section, l = from.line;
   Searcher search(file, matcher, threads);
   std::optional<SearchHit> got;
   auto done = [&](int code) {
+    const Failures& failed = search.failed();
+    if (code == 0 && failed.lines > 0) {
+      if (trouble == nullptr) return kErrMatchFailed;
+      *trouble = {failed.lines, failed.error};
+    }
     if (code == 0 && got) {
       *hit = *got;
       *found = true;
@@ -322,7 +370,7 @@ int SearchFile(HelpFile& file, const Matcher& matcher, TextPlace from, Direction
     if (s <= last)
       if (int code = search.Stretch(s, l + 1, last, kAllLines, false, &got); code != 0 || got)
         return done(code);
-    if (!wrap) return 0;
+    if (!wrap) return done(0);
     if (s > last) return done(search.Stretch(0, 0, last, kAllLines, false, &got));
     return done(search.Stretch(0, 0, s, l == SIZE_MAX ? kAllLines : l + 1, false, &got));
   }
@@ -335,7 +383,7 @@ int SearchFile(HelpFile& file, const Matcher& matcher, TextPlace from, Direction
     if (int more = search.Stretch(s + 1, 0, last, kAllLines, true, &got); more != 0 || got)
       return done(more);
   if (s <= last) return done(search.Stretch(s, l, s, kAllLines, true, &got));
-  return 0;
+  return done(0);
 }
 
 }  // namespace qh

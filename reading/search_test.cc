@@ -23,9 +23,10 @@ std::unique_ptr<Matcher> Make(const std::string& pattern, MatchOptions options =
 
 // "begin-end", or "-" without a match.
 std::string Match(const Matcher& matcher, const std::string& line, size_t from = 0) {
-  size_t begin, end;
-  if (!matcher.Find(line, from, &begin, &end)) return "-";
-  return std::to_string(begin) + "-" + std::to_string(end);
+  const MatchResult m = matcher.Find(line, from);
+  if (m.failed()) return "error";
+  if (!m.matched()) return "-";
+  return std::to_string(m.begin) + "-" + std::to_string(m.end);
 }
 
 TEST(SearchTest, MatchersCountInCharacters) {
@@ -156,6 +157,92 @@ TEST_F(SearchFileTest, OnlyMatchWrapsToItself) {
   EXPECT_EQ(Next({0, 0}, Direction::kBackward, true), "0:0");
 }
 
+// A line the matcher cannot tell about (PCRE2 meets its match limit) is
+// neither a match nor none: each reader of the matcher says so, in its
+// place, and goes on.
+class MatcherErrorTest : public ::testing::Test {
+ protected:
+  static std::string Hard() { return std::string(200, 'a') + "c x"; }
+  void SetUp() override {
+    MemoryPlatform build;
+    build.SetFile("s.txt", "pre x\r\n\fOne\r\n" + Hard() + "\r\nx one\r\n\fTwo\r\n" + Hard() +
+                               " \xC4\r\nx two\r\n");
+    ASSERT_EQ(RunQbuild({"s.txt"}, build), 0);
+    memory_.SetFile("f.HLX", build.FileBytes("s.HLX"));
+    OpenError error;
+    file_ = OpenHelpFile(memory_, "f.HLX", &error);
+    ASSERT_NE(file_, nullptr);
+    matcher_ = Make("(a|a)+d|x", {MatchOptions::Syntax::kRegex, MatchOptions::Case::kExact});
+  }
+  // "section:line" of a search's hit, its trouble, or "-".
+  std::string Search(TextPlace from, Direction direction, unsigned threads) {
+    SearchHit hit;
+    bool found = false;
+    MatchTrouble trouble;
+    EXPECT_EQ(SearchFile(*file_, *matcher_, from, direction, false, &hit, &found, threads, &trouble),
+              0);
+    const std::string passed = " passing " + std::to_string(trouble.lines) + " " +
+                               (trouble.lines ? MatchErrorText(trouble.error) : "");
+    if (!found) return "-" + passed;
+    return std::to_string(hit.place.section) + ":" + std::to_string(hit.place.line) + passed;
+  }
+  MemoryPlatform memory_;
+  std::unique_ptr<HelpFile> file_;
+  std::unique_ptr<Matcher> matcher_;
+};
+
+TEST_F(MatcherErrorTest, FindTellsTheErrorApart) {
+  EXPECT_EQ(Match(*matcher_, Hard()), "error");
+  EXPECT_EQ(Match(*matcher_, Hard() + " \xC4"), "error");  // the UTF-8 form of a line
+  EXPECT_EQ(MatchErrorText(matcher_->Find(Hard(), 0).error), "match limit exceeded");
+  EXPECT_EQ(Match(*matcher_, "a x"), "2-3");
+  EXPECT_EQ(Match(*matcher_, "aaa"), "-");
+}
+
+TEST_F(MatcherErrorTest, MatchAllHandsEachLineToItsVisitorInOrder) {
+  for (unsigned threads : {1u, 4u}) {
+    std::string seen;
+    const int code = MatchAll(
+        *file_, *matcher_,
+        [&](const Line& line) {
+          seen += "match " + std::to_string(line.section) + ":" + std::to_string(line.number) + " ";
+          return true;
+        },
+        threads, nullptr,
+        [&](const Line& line, int error) {
+          seen += "error " + std::to_string(line.section) + ":" + std::to_string(line.number) +
+                  " (" + MatchErrorText(error) + ") ";
+          return true;
+        });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen, "match 0:0 error 1:1 (match limit exceeded) match 1:2 "
+                    "error 2:1 (match limit exceeded) match 2:2 ");
+    // Nothing to hear of them: the reading ends at the first, with an error.
+    seen.clear();
+    EXPECT_EQ(MatchAll(*file_, *matcher_, [&](const Line& line) {
+                seen += std::to_string(line.section) + " ";
+                return true;
+              }, threads), kErrMatchFailed);
+    EXPECT_EQ(seen, "0 ");
+  }
+}
+
+TEST_F(MatcherErrorTest, SearchFileCountsTheLinesItPassesOver) {
+  for (unsigned threads : {1u, 4u}) {
+    using D = Direction;
+    EXPECT_EQ(Search({0, 0}, D::kForward, threads), "1:2 passing 1 match limit exceeded");
+    EXPECT_EQ(Search({1, 2}, D::kForward, threads), "2:2 passing 1 match limit exceeded");
+    EXPECT_EQ(Search({2, 2}, D::kBackward, threads), "1:2 passing 1 match limit exceeded");
+    EXPECT_EQ(Search({2, 1}, D::kBackward, threads), "1:2 passing 0 ");
+    EXPECT_EQ(Search({2, 2}, D::kForward, threads), "- passing 0 ");
+  }
+  SearchHit hit;
+  bool found = false;
+  EXPECT_EQ(SearchFile(*file_, *matcher_, {0, 0}, Direction::kForward, false, &hit, &found),
+            kErrMatchFailed);
+  EXPECT_FALSE(found);
+}
+
 // MatchAll on threads gives what a plain walk of ReadAll gives: the same
 // lines, places and damage, in the same order.
 class MatchAllTest : public ::testing::Test {
@@ -187,8 +274,7 @@ class MatchAllTest : public ::testing::Test {
   static std::vector<std::string> Walked(HelpFile& file, const Matcher& matcher) {
     std::vector<std::string> keys;
     EXPECT_EQ(file.ReadAll([&](const Line& line) {
-      size_t begin, end;
-      if (line.damage != LineDamage::kCutOff && matcher.Find(line.bytes, 0, &begin, &end))
+      if (line.damage != LineDamage::kCutOff && matcher.Find(line.bytes, 0).matched())
         keys.push_back(Key(line));
       return true;
     }), 0);
@@ -331,10 +417,9 @@ class SearchFileOnThreadsTest : public MatchAllTest {
     std::vector<std::vector<SearchHit>> all(matchers.size());
     for (size_t s = 0; s < file.section_count(); ++s)
       EXPECT_EQ(file.ReadSection(s, 0, [&](const Line& line) {
-        size_t begin, end;
         for (size_t m = 0; m < matchers.size(); ++m)
-          if (matchers[m]->Find(line.bytes, 0, &begin, &end))
-            all[m].push_back({{line.section, line.number}, begin, end});
+          if (const MatchResult r = matchers[m]->Find(line.bytes, 0); r.matched())
+            all[m].push_back({{line.section, line.number}, r.begin, r.end});
         return true;
       }), 0);
     return all;

@@ -115,9 +115,10 @@ std::vector<size_t> ChaptersHeaded(const std::vector<ChapterHeading>& headings,
   std::string error;
   const std::unique_ptr<Matcher> matcher = MakeMatcher(typed, options, &error);
   if (typed.empty() || matcher == nullptr) return found;
+  // A fixed string, which never fails to match or not.
   for (const ChapterHeading& h : headings) {
-    size_t begin, end;
-    if (matcher->Find(HeadingBytes(h), 0, &begin, &end) && begin == 0) found.push_back(h.number);
+    const MatchResult m = matcher->Find(HeadingBytes(h), 0);
+    if (m.matched() && m.begin == 0) found.push_back(h.number);
   }
   return found;
 }

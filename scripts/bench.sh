@@ -145,9 +145,10 @@ if have strace; then
   records_at=$(awk '/^line records/ { print $5 }' <<<"$list")
   last=$(tail -n 1 <<<"$list")
   chapter=$(awk '{ print $1 }' <<<"$last"); at=$(awk '{ print $2 }' <<<"$last")
-  strace -o show.strace -e trace=openat,read "$bin/cli/qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
+  # qhelp reads its files by position (pread64).
+  strace -o show.strace -e trace=openat,read,pread64 "$bin/cli/qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
   read_bytes=$(awk '/openat\(.*"src.HLX"/ { split($0, r, "= "); fd = r[2] + 0 }
-    fd != "" && $0 ~ "^read\\(" fd "," { split($0, r, "= "); n += r[2] } END { print n + 0 }' show.strace)
+    fd != "" && $0 ~ "^(read|pread64)\\(" fd "," { split($0, r, "= "); n += r[2] } END { print n + 0 }' show.strace)
   chapter_bytes=$((hlx - at)); limit=$((records_at + chapter_bytes))
   echo "show of the last chapter (#$chapter): $read_bytes bytes read of $hlx; index $records_at +" \
     "chapter $chapter_bytes = $limit: $([ "$read_bytes" -le "$limit" ] && echo within || echo OVER)"

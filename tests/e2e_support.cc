@@ -335,15 +335,20 @@ RunResult E2eTest::Run(const std::string& binary, const std::vector<std::string>
 }
 
 RunOptions E2eTest::WithPartialRead(const std::string& file, int nth, long keep) const {
+  return WithShim(
+      {"QH_SHIM_PARTIAL=" + file + " " + std::to_string(nth) + " " + std::to_string(keep)});
+}
+
+RunOptions E2eTest::WithShim(const std::vector<std::string>& settings) const {
   RunOptions options;
   // The shim knows the directory as the system resolves it.
   const std::string real = std::filesystem::canonical(dir_).string();
   // The sanitizers' runtime then comes second, behind the shim.
   const char* asan = std::getenv("ASAN_OPTIONS");
   options.env = {"LD_PRELOAD=" + kIoShim, "QH_SHIM_DIR=" + real,
-                 "QH_SHIM_PARTIAL=" + file + " " + std::to_string(nth) + " " + std::to_string(keep),
                  "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") +
                      "verify_asan_link_order=0"};
+  options.env.insert(options.env.end(), settings.begin(), settings.end());
   return options;
 }
 

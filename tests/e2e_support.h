@@ -129,6 +129,9 @@ class E2eTest : public ::testing::Test {
   // keep bytes, fewer than asked, and the next read of file fails with EIO:
   // a read that fails after some bytes came.
   RunOptions WithPartialRead(const std::string& file, int nth, long keep) const;
+  // Options that load the shim with its settings ("QH_SHIM_...=value"),
+  // looking at the files of the test's directory.
+  RunOptions WithShim(const std::vector<std::string>& settings) const;
 
   std::string dir_;
 };

@@ -1,5 +1,7 @@
 #include "tests/export_test_support.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "compiler/qbuild_driver.h"
@@ -44,6 +46,7 @@ int MemorySink::Write(std::string_view text) {
   if (int code = Count()) return code;
   EXPECT_EQ(open_pages, 1);
   pages[current_] += text;
+  largest_write = std::max(largest_write, text.size());
   return 0;
 }
 

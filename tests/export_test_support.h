@@ -43,6 +43,7 @@ class MemorySink : public PageSink {
   int calls = 0;
   int fail_at = 0;
   int open_pages = 0;
+  size_t largest_write = 0;  // the most text one Write handed over
 
  private:
   int Count();

@@ -1,8 +1,11 @@
 // A shim that the tests load into the real programs with LD_PRELOAD. It
 // looks at the calls on the files of one directory and
-//  - logs each read, write, lseek and close of them, in order, and
-//  - makes one read of one of them come short and the read after it fail
-//    with EIO, as a bad block inside the range read makes Linux do.
+//  - logs each open, read, pread, write, lseek and close of them, in order,
+//  - makes one read (or pread) of one of them come short and the read
+//    after it fail with EIO, as a bad block inside the range read makes
+//    Linux do, and
+//  - renames a new file over one of them at its second open, as a rebuild
+//    that renames its output into place does while a reader reads.
 // Calls on other descriptors (the console, /dev/...) pass untouched.
 //
 // Environment:
@@ -15,6 +18,8 @@
 //   QH_SHIM_PARTIAL  "NAME N K": the Nth read of NAME delivers at most K
 //                    bytes, fewer than it asked for, and the next read of
 //                    NAME fails with EIO
+//   QH_SHIM_REPLACE  "NAME NEW": just before NAME is opened a second time,
+//                    the file NEW (a path) is renamed over it
 //
 // It is built without the sanitizers, so that a sanitizer build of the
 // programs keeps its own interceptors behind it (run those with
@@ -22,6 +27,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,6 +51,14 @@ ssize_t real_read(int fd, void* buffer, size_t count) {
 ssize_t real_write(int fd, const void* buffer, size_t count) {
   static ssize_t (*next)(int, const void*, size_t);
   return Next(next, "write")(fd, buffer, count);
+}
+ssize_t real_pread(int fd, void* buffer, size_t count, off_t at) {
+  static ssize_t (*next)(int, void*, size_t, off_t);
+  return Next(next, "pread")(fd, buffer, count, at);
+}
+int real_open(const char* path, int flags, mode_t mode) {
+  static int (*next)(const char*, int, ...);
+  return Next(next, "open")(path, flags, mode);
 }
 off_t real_lseek(int fd, off_t offset, int origin) {
   static off_t (*next)(int, off_t, int);
@@ -78,7 +92,7 @@ void Log(const char* call, const char* name, long long asked, long long result,
   char line[4200];
   const int n = snprintf(line, sizeof line, "%s %s %lld %lld %lld\n", call, name, asked, result,
                          position);
-  const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = real_open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   (void)!real_write(fd, line, static_cast<size_t>(n));
   real_close(fd);
@@ -106,23 +120,92 @@ size_t Allowed(const char* name, size_t count) {
   return keep < 0 ? 0 : static_cast<size_t>(keep) < most ? static_cast<size_t>(keep) : most;
 }
 
+// The name of path when it lies in QH_SHIM_DIR, else nullptr (in a
+// static buffer).
+const char* NameOfPath(const char* path) {
+  static char full[4096];
+  const char* dir = getenv("QH_SHIM_DIR");
+  if (dir == nullptr || *dir == 0) return nullptr;
+  if (path[0] == '/') {
+    snprintf(full, sizeof full, "%s", path);
+  } else {
+    char cwd[2048];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return nullptr;
+    snprintf(full, sizeof full, "%s/%s", cwd, path);
+  }
+  const size_t d = strlen(dir);
+  if (strncmp(full, dir, d) != 0 || full[d] != '/' || strchr(full + d + 1, '/')) return nullptr;
+  return full + d + 1;
+}
+
+long opens_of_replaced = 0;
+
+// Renames QH_SHIM_REPLACE's new file over name at its second open.
+void ReplaceAtSecondOpen(const char* name, const char* path) {
+  const char* setting = getenv("QH_SHIM_REPLACE");
+  char target[256], fresh[2048];
+  if (setting == nullptr || sscanf(setting, "%255s %2047s", target, fresh) != 2 ||
+      strcmp(target, name) != 0)
+    return;
+  if (++opens_of_replaced == 2) rename(fresh, path);
+}
+
+// How a pread or read of name that asks for count goes: true with *got
+// set when it fails (the read after a short one), else the count allowed.
+bool FailsNow(const char* name, ssize_t* got) {
+  long nth = 0, keep = 0;
+  if (!fail_next_read || !Target(name, &nth, &keep)) return false;
+  fail_next_read = false;
+  errno = EIO;
+  *got = -1;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  const char* name = NameOfPath(path);
+  if (name == nullptr) return real_open(path, flags, mode);
+  char kept[256];
+  snprintf(kept, sizeof kept, "%s", name);
+  ReplaceAtSecondOpen(kept, path);
+  const int fd = real_open(path, flags, mode);
+  const int saved = errno;
+  Log("open", kept, flags, fd, 0);
+  errno = saved;
+  return fd;
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t at) {
+  const char* name = NameOf(fd);
+  if (name == nullptr) return real_pread(fd, buffer, count, at);
+  ssize_t got;
+  if (!FailsNow(name, &got)) got = real_pread(fd, buffer, Allowed(name, count), at);
+  const int saved = errno;
+  Log("pread", name, static_cast<long long>(count), got, at);
+  errno = saved;
+  return got;
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t at) {
+  return pread(fd, buffer, count, at);
+}
 
 ssize_t read(int fd, void* buffer, size_t count) {
   const char* name = NameOf(fd);
   if (name == nullptr) return real_read(fd, buffer, count);
   const off_t at = real_lseek(fd, 0, SEEK_CUR);
   ssize_t got;
-  long nth = 0, keep = 0;
-  if (fail_next_read && Target(name, &nth, &keep)) {
-    fail_next_read = false;
-    errno = EIO;
-    got = -1;
-  } else {
-    got = real_read(fd, buffer, Allowed(name, count));
-  }
+  if (!FailsNow(name, &got)) got = real_read(fd, buffer, Allowed(name, count));
   const int saved = errno;
   Log("read", name, static_cast<long long>(count), got, at);
   errno = saved;

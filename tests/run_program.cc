@@ -155,6 +155,8 @@ RunResult RunProgram(const std::string& binary,
     return result;
   };
   if (options.close_stdin) {
+  } else if (options.stdin_fd >= 0) {
+    if ((child.in = ::fcntl(options.stdin_fd, F_DUPFD_CLOEXEC, 3)) < 0) return fail_setup();
   } else if (options.stdin_bytes) {
     if (::pipe2(p, O_CLOEXEC) != 0) return fail_setup();
     child.in = p[0];

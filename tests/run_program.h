@@ -27,6 +27,9 @@ struct RunOptions {
   std::string stdout_file;  // for Stdout::kFile
   // Bytes fed to standard input through a pipe; otherwise /dev/null.
   std::optional<std::string> stdin_bytes;
+  // A descriptor of this process (a file, a FIFO, a socket) that the child
+  // gets as its standard input instead; it stays open here.
+  int stdin_fd = -1;
   bool close_stdin = false;   // as with "<&-"
   bool close_stderr = false;  // as with "2>&-"; otherwise captured in err
   // SIGPIPE ignored in the child, as a parent shell may hand it on;

@@ -38,7 +38,10 @@ bool TypedToCp437(std::string_view utf8, std::string* cp437);
 // a user typed, made safe to print on a terminal: UTF-8 is kept, and every
 // byte that could act on a terminal (the C0 controls, tab included, DEL,
 // the C1 controls U+0080..U+009F) or is not part of valid UTF-8 is shown
-// as \xHH. Every name and typed text in qhelp's messages and results goes
+// as \xHH; the invisible characters that change the text's layout (the
+// zero-width spaces and joiners and the direction marks U+200B..U+200F,
+// the embeddings and overrides U+202A..U+202E, the isolates
+// U+2066..U+2069, the Arabic letter mark U+061C) are shown as \u202E. Every name and typed text in qhelp's messages and results goes
 // through here; chapter names, being code page 437, go through
 // DisplayText.
 std::string TerminalSafe(std::string_view text);

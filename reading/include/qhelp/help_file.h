@@ -156,6 +156,12 @@ class HelpFile {
   // 0 or the system's error code.
   int ReadAll(const LineVisitor& visit);
 
+  // Another HelpFile over this one's open file and index, for reading on
+  // another thread at the same time: nothing is opened (by its name or
+  // otherwise) or read again, every read of either is by position, so the
+  // two always read the same file. It must not outlive this one.
+  std::unique_ptr<HelpFile> Clone() const;
+
  private:
   // The library's own readers reach the insides (reading/help_file_impl.h).
   friend HelpFileImpl& ImplOf(HelpFile& file);

@@ -17,6 +17,10 @@ namespace qh {
 std::unique_ptr<HelpFile> OpenHelpFileOn(Platform& os, const std::string& path,
                                          OpenError* error);
 
+// The handle through which a HelpFile opened so reads its file: a program
+// tells with it whether an output would lie over its input.
+Handle HandleOf(const HelpFile& file);
+
 }  // namespace qh
 
 #endif  // QHELP_HELP_FILE_ON_H_
