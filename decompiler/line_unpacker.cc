@@ -17,16 +17,24 @@ static_assert(std::endian::native == std::endian::little,
 
 // What three nibbles of the stream give when a code begins at the first
 // (index: first nibble in the low bits), per table: the codes that lie
-// wholly in them, up to a run code. Bits 0..23: the characters, first
-// lowest, so that the entry can be stored as it is; bits 24..27: the bits
-// they take (4 to 12); bits 30..31: the characters they make (1 to 3; 0
-// when the first code is a run code, which the slow path decodes). The top
-// byte is thus a shift count and, shifted by 6, a character count.
-using Steps = std::array<uint32_t, 4096>;
+// wholly in them, up to a run code. The fields are bytes of their own, so
+// that the decoding loop takes each with one load.
+struct Step {
+  uint8_t chars[4];  // the characters, the unused ones 0
+  uint8_t bits;      // the bits they take: 4 to 12; 0 at a run code
+  uint8_t made;      // the characters they make: 1 to 3; 0 at a run code
+  uint8_t unused[2];
+};
+static_assert(sizeof(Step) == 8);
 
-constexpr uint32_t MakeStep(int table, unsigned window, unsigned nibbles = 3) {
+using Steps = std::array<Step, 4096>;
+
+// A run code first gives the all-zero step: it takes no bits, so that the
+// steps after it in a group repeat it, and the group ends with it.
+constexpr Step MakeStep(int table, unsigned window, unsigned nibbles = 3) {
   const unsigned nibble[3] = {window & 15, (window >> 4) & 15, window >> 8};
-  unsigned k = 0, made = 0, chars = 0;
+  Step step{};
+  unsigned k = 0;
   while (k < nibbles) {
     const unsigned m = nibble[k];
     unsigned c, width;
@@ -42,11 +50,11 @@ constexpr uint32_t MakeStep(int table, unsigned window, unsigned nibbles = 3) {
       c = 128 + (nibble[k + 1] << 4) + nibble[k + 2];
       width = 3;
     }
-    chars |= c << (8 * made);
-    ++made;
+    step.chars[step.made++] = static_cast<uint8_t>(c);
     k += width;
   }
-  return chars | ((4 * k) << 24) | (made << 30);
+  step.bits = static_cast<uint8_t>(4 * k);
+  return step;
 }
 
 constexpr Steps MakeSteps(int table) {
@@ -71,7 +79,7 @@ constexpr std::array<const Steps*, kTableCount> kSteps =
 // The same for the last one or two nibbles of a record (index: left - 1,
 // then a byte whose nibbles beyond the record's end do not matter): a code
 // cut off by the end gives nothing.
-using TailTable = std::array<std::array<std::array<uint32_t, 256>, 2>, kTableCount>;
+using TailTable = std::array<std::array<std::array<Step, 256>, 2>, kTableCount>;
 
 constexpr TailTable MakeTailTable() {
   TailTable t{};
@@ -83,70 +91,76 @@ constexpr TailTable MakeTailTable() {
 
 constexpr TailTable kTails = MakeTailTable();
 
+uint64_t Load64(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
 }  // namespace
 
 size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
   if (L == 0) return 0;
   const unsigned table = record[0] & 15;
   // Without runs a record makes at most one character per nibble, so one
-  // of at most 127 bytes never makes more than 253: the fast loop below
-  // keeps n + (nibbles left) <= 254, and with three nibbles left may store
-  // four bytes at a time. Longer records are rare and go to the walker,
-  // which also takes the raw form and the table numbers 12..15.
+  // of at most 127 bytes never makes more than 253: the loops below keep
+  // n + (nibbles left) <= 254, and may store four bytes at a time. Longer
+  // records are rare and go to the walker, which also takes the raw form
+  // and the table numbers 12..15.
   if (table == 0 || table > kTableCount || L > 127) return WalkLine(record, L, line).stored;
-  const uint8_t* chars = CharTables[table - 1];
 
   // A copy with zero bytes behind it, so that a 64-bit word can be read
   // at any byte of the record.
   uint8_t bytes[127 + 8];
   std::memcpy(bytes, record, L);
   std::memset(bytes + L, 0, 8);
-  const uint32_t* steps = kSteps[table - 1]->data();
+  const Step* const steps = kSteps[table - 1]->data();
   const size_t total = 8 * L;  // in bits
   size_t at = 4;               // the next bit; the table number is read
-  size_t n = 0;
+  uint8_t* out = line;
   for (;;) {
+    // Groups of four steps while 48 bits are left (a step takes at most 12
+    // bits and needs 12): no test between the steps of a group. A run code
+    // stops the steps where it stands, and the group ends on it.
+    const Step* step;
     uint64_t word;
-    std::memcpy(&word, bytes + (at >> 3), 8);
-    word >>= at & 7;  // now at least 56 bits of the record from `at` on
-    uint32_t step;
-    // A step takes at most 12 bits and needs 12 left; four steps without a
-    // test for the end between them need 48.
-    if (total - at >= 48) {
+    while (total - at >= 48) {
+      word = Load64(bytes + (at >> 3)) >> (at & 7);
       for (int k = 0; k < 4; ++k) {
-        step = steps[word & 0xFFF];
-        if (step < (1u << 30)) goto run;
-        std::memcpy(line + n, &step, 4);  // the fourth byte is overwritten later
-        const uint32_t meta = step >> 24;
-        n += meta >> 6;
-        word >>= meta & 63;
-        at += meta & 15;
+        step = &steps[word & 0xFFF];
+        std::memcpy(out, step->chars, 4);  // the unused bytes are overwritten later
+        out += step->made;
+        word >>= step->bits;
+        at += step->bits;
       }
-      continue;
+      if (step->made == 0) goto run;
     }
+    word = Load64(bytes + (at >> 3)) >> (at & 7);
     while (total - at >= 12) {
-      step = steps[word & 0xFFF];
-      if (step < (1u << 30)) goto run;
-      std::memcpy(line + n, &step, 4);
-      const uint32_t meta = step >> 24;
-      n += meta >> 6;
-      word >>= meta & 63;
-      at += meta & 15;
+      step = &steps[word & 0xFFF];
+      if (step->made == 0) goto run;
+      std::memcpy(out, step->chars, 4);
+      out += step->made;
+      word >>= step->bits;
+      at += step->bits;
     }
     if (total - at > 0) {  // one or two nibbles: at most two characters
-      step = kTails[table - 1][(total - at) / 4 - 1][word & 0xFF];
-      std::memcpy(line + n, &step, 2);
-      n += step >> 30;
+      step = &kTails[table - 1][(total - at) / 4 - 1][word & 0xFF];
+      std::memcpy(out, step->chars, 2);
+      out += step->made;
     }
-    return n;
+    return static_cast<size_t>(out - line);
 
   run: {
+    size_t n = static_cast<size_t>(out - line);
     const size_t count = std::min<size_t>((word & 0x70) | ((word >> 8) & 15), kMaxText - n);
-    std::memset(line + n, n > 0 ? line[n - 1] : 0, count);
+    std::memset(out, n > 0 ? out[-1] : 0, count);
     n += count;
+    out += count;
     at += 12;
     if (n + (total - at) / 4 > kMaxText - 1)
-      return WalkLineFrom(record, L, chars, at / 4, n, n > 0 ? line[n - 1] : 0, line).stored;
+      return WalkLineFrom(record, L, CharTables[table - 1], at / 4, n, n > 0 ? line[n - 1] : 0,
+                          line).stored;
   }
   }
 }
