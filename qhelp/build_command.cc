@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/help_compiler.h"
+#include "compiler/parallel_compile.h"
 #include "platform/error_codes.h"
 #include "qhelp/block_io.h"
 #include "qhelp/edit_commands.h"
@@ -14,11 +15,15 @@
 #include "qhelp/qhelp_driver.h"
 #include "qhelp/command_message.h"
 #include "qhelp/text_conversion.h"
+#include "support/ordered_pool.h"
 
 namespace qh {
 namespace {
 
 constexpr std::string_view kCommand = "build";
+// Packing takes most of a build's time; the thread that reads the source
+// and writes the records keeps up with about this many.
+constexpr size_t kPackingThreads = 4;
 
 
 // Entries into memory (at most 2427 of 27 bytes), records into the scratch
@@ -142,8 +147,8 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   BlockWriter records(io_.os, scratch);
   BuildOutput products(records);
   HelpCompiler compiler(products);
-  SourceLineReader lines(bytes, kMaxLine);
-  const CompileStatus status = CompileSource(lines, compiler);
+  const CompileStatus status =
+      CompileSourceInParallel(bytes, compiler, OrderedPool::WorkersFor(kPackingThreads));
   if (status.stop == CompileStop::kReadFailed)
     return Say(name_, "cannot read: " + Describe(status.code) + NothingWritten(), kQhelpTrouble);
   if (status.stop == CompileStop::kRecordWriteFailed)
