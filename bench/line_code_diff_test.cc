@@ -168,5 +168,51 @@ TEST(LineCodeDiff, RecordsOfRunsAndCodes) {
   }
 }
 
+// One code of each kind at every nibble of the first groups of the
+// unpacker's steps, among table codes, and the record ended after every
+// nibble from there: each kind of code ends at every place of a group and
+// of a packed byte, a run stops a group at each of its steps, and records
+// end inside groups and inside codes (an odd count of nibbles ends in the
+// fill nibble 0).
+TEST(LineCodeDiff, EveryCodeAtEveryNibbleOfTheSteps) {
+  const std::vector<std::vector<uint8_t>> codes = {
+      {9, 4}, {0, 3, 10}, {0, 9, 5}, {0, 15, 15}, {0, 8, 0}, {8}, {0}, {0, 2}, {0, 12}};
+  for (uint8_t table : {1, 4, 11}) {
+    for (const auto& code : codes) {
+      for (size_t at = 1; at < 64; ++at) {
+        for (size_t end = at; end <= at + code.size() + 16; ++end) {
+          std::vector<uint8_t> nibbles = {table};
+          for (size_t k = 1; k < at; ++k) nibbles.push_back(static_cast<uint8_t>(1 + k % 7));
+          nibbles.insert(nibbles.end(), code.begin(), code.end());
+          for (size_t k = 0; nibbles.size() < end; ++k)
+            nibbles.push_back(static_cast<uint8_t>(1 + k % 7));
+          nibbles.resize(end);
+          std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
+          for (size_t k = 0; k < nibbles.size(); ++k)
+            record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
+          ExpectSameUnpack(record);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// A run of every length up to past a vector's width, starting at every
+// position of the packer's vectors, in lines of every length around them.
+TEST(LineCodeDiff, RunsAtEveryPositionOfAVector) {
+  for (size_t n = 1; n <= 40; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      for (size_t run = 2; at + run <= n && run <= 20; ++run) {
+        std::vector<uint8_t> line(n);
+        for (size_t k = 0; k < n; ++k) line[k] = static_cast<uint8_t>("etaoin shrdlu"[k % 13]);
+        for (size_t k = at; k < at + run; ++k) line[k] = at % 2 ? ' ' : 0xCD;
+        ExpectSamePack(line);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qh::bench
