@@ -171,17 +171,6 @@ Status BufFlush(BufFile& file) {
 
 Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
                 uint8_t flag) {
-  // A line and its CR LF that fit in the room left: no flush comes
-  // before, between or after them below, so they go in at once.
-  if (flag == 1 && count + 2 <= file.BufLeft) {
-    uint8_t* to = file.Data + (file.BufIndex - kBufHeaderSize);
-    std::memcpy(to, block, count);
-    to[count] = kCR;
-    to[count + 1] = kLF;
-    file.BufIndex = static_cast<uint16_t>(file.BufIndex + count + 2);
-    file.BufLeft = static_cast<uint16_t>(file.BufLeft - count - 2);
-    return kStatusOk;
-  }
   if (count < file.BufLeft) {
     std::memcpy(file.Data + (file.BufIndex - kBufHeaderSize), block, count);
     file.BufIndex += count;

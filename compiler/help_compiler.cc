@@ -58,10 +58,14 @@ int HelpCompiler::CloseEntry() {
 CompileStatus HelpCompiler::AddLine(const SourceLineView& line) {
   uint8_t record[1 + kMaxRecord];
   record[0] = static_cast<uint8_t>(PackLine(line.chars, line.length, record + 1));
-  return AddPackedLine(line, record);
+  return Add(line, record);
 }
 
 CompileStatus HelpCompiler::AddPackedLine(const SourceLineView& line, const uint8_t* record) {
+  return Add(line, record);
+}
+
+inline CompileStatus HelpCompiler::Add(const SourceLineView& line, const uint8_t* record) {
   ++stats_.lines;
   editor_line_ = line.editor_line;
   if (IsChapterLine(line.chars, line.length)) {

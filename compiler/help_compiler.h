@@ -119,6 +119,8 @@ class HelpCompiler {
 
  private:
   CompileStatus Stop(CompileStop stop, int code = 0) const;
+  // AddLine and AddPackedLine, once the record is made.
+  CompileStatus Add(const SourceLineView& line, const uint8_t* record);
   // Closes the pending entry with the lines counted for it.
   int CloseEntry();
 
