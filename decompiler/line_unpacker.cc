@@ -16,24 +16,17 @@ static_assert(std::endian::native == std::endian::little,
               "the unpacker reads the nibble stream as little-endian words");
 
 // What three nibbles of the stream give when a code begins at the first
-// (index: first nibble in the low bits), per table: the codes that lie
-// wholly in them, up to a run code. The fields are bytes of their own, so
-// that the decoding loop takes each with one load.
-struct Step {
-  uint8_t chars[4];  // the characters, the unused ones 0
-  uint8_t bits;      // the bits they take: 4 to 12; 0 at a run code
-  uint8_t made;      // the characters they make: 1 to 3; 0 at a run code
-  uint8_t unused[2];
+// (index: first nibble in the low bits): the codes that lie wholly in
+// them, up to a run code.
+struct Decoded {
+  uint8_t chars[3] = {};  // the characters, the unused ones 0
+  uint8_t bits = 0;       // the bits they take: 4 to 12; 0 at a run code first
+  uint8_t made = 0;       // the characters they make: 1 to 3; 0 at a run code first
 };
-static_assert(sizeof(Step) == 8);
 
-using Steps = std::array<Step, 4096>;
-
-// A run code first gives the all-zero step: it takes no bits, so that the
-// steps after it in a group repeat it, and the group ends with it.
-constexpr Step MakeStep(int table, unsigned window, unsigned nibbles = 3) {
+constexpr Decoded Decode(int table, unsigned window, unsigned nibbles = 3) {
   const unsigned nibble[3] = {window & 15, (window >> 4) & 15, window >> 8};
-  Step step{};
+  Decoded d;
   unsigned k = 0;
   while (k < nibbles) {
     const unsigned m = nibble[k];
@@ -50,42 +43,57 @@ constexpr Step MakeStep(int table, unsigned window, unsigned nibbles = 3) {
       c = 128 + (nibble[k + 1] << 4) + nibble[k + 2];
       width = 3;
     }
-    step.chars[step.made++] = static_cast<uint8_t>(c);
+    d.chars[d.made++] = static_cast<uint8_t>(c);
     k += width;
   }
-  step.bits = static_cast<uint8_t>(4 * k);
-  return step;
+  d.bits = static_cast<uint8_t>(4 * k);
+  return d;
 }
 
-constexpr Steps MakeSteps(int table) {
-  Steps t{};
-  for (unsigned window = 0; window < 4096; ++window) t[window] = MakeStep(table, window);
+// The steps of one character table, for every window: four bytes a step
+// (the characters, then the bits), stored as they are, and apart from
+// them the characters each makes, so that a step takes one load for each
+// and the table's 20 KiB stay in the first-level cache. A run code first
+// gives the step that takes no bits and makes nothing: the steps after it
+// in a group repeat it, and the group ends on it.
+struct StepTable {
+  uint32_t step[4096];
+  uint8_t made[4096];
+};
+
+constexpr StepTable MakeSteps(int table) {
+  StepTable t{};
+  for (unsigned window = 0; window < 4096; ++window) {
+    const Decoded d = Decode(table, window);
+    t.step[window] = d.chars[0] | d.chars[1] << 8 | d.chars[2] << 16 | uint32_t{d.bits} << 24;
+    t.made[window] = d.made;
+  }
   return t;
 }
 
 // One constant per table: a compiler's limit on the work of one constant
 // expression then holds for each table on its own.
 template <int table>
-inline constexpr Steps kStepsOf = MakeSteps(table);
+inline constexpr StepTable kStepsOf = MakeSteps(table);
 
 template <size_t... table>
-constexpr std::array<const Steps*, kTableCount> StepPointers(std::index_sequence<table...>) {
+constexpr std::array<const StepTable*, kTableCount> StepPointers(std::index_sequence<table...>) {
   return {&kStepsOf<table>...};
 }
 
-constexpr std::array<const Steps*, kTableCount> kSteps =
+constexpr std::array<const StepTable*, kTableCount> kSteps =
     StepPointers(std::make_index_sequence<kTableCount>());
 
 // The same for the last one or two nibbles of a record (index: left - 1,
 // then a byte whose nibbles beyond the record's end do not matter): a code
 // cut off by the end gives nothing.
-using TailTable = std::array<std::array<std::array<Step, 256>, 2>, kTableCount>;
+using TailTable = std::array<std::array<std::array<Decoded, 256>, 2>, kTableCount>;
 
 constexpr TailTable MakeTailTable() {
   TailTable t{};
   for (int table = 0; table < kTableCount; ++table)
     for (unsigned left = 1; left <= 2; ++left)
-      for (unsigned b = 0; b < 256; ++b) t[table][left - 1][b] = MakeStep(table, b, left);
+      for (unsigned b = 0; b < 256; ++b) t[table][left - 1][b] = Decode(table, b, left);
   return t;
 }
 
@@ -114,7 +122,7 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
   uint8_t bytes[127 + 8];
   std::memcpy(bytes, record, L);
   std::memset(bytes + L, 0, 8);
-  const Step* const steps = kSteps[table - 1]->data();
+  const StepTable& steps = *kSteps[table - 1];
   const size_t total = 8 * L;  // in bits
   size_t at = 4;               // the next bit; the table number is read
   uint8_t* out = line;
@@ -122,32 +130,36 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
     // Groups of four steps while 48 bits are left (a step takes at most 12
     // bits and needs 12): no test between the steps of a group. A run code
     // stops the steps where it stands, and the group ends on it.
-    const Step* step;
+    size_t window;
     uint64_t word;
     while (total - at >= 48) {
-      word = Load64(bytes + (at >> 3)) >> (at & 7);
+      // At least 56 bits of the record from `at` on, and a marker bit above
+      // them that tells after the group how far its steps went.
+      constexpr uint64_t kMarker = uint64_t{1} << 56;
+      word = ((Load64(bytes + (at >> 3)) >> (at & 7)) & (kMarker - 1)) | kMarker;
       for (int k = 0; k < 4; ++k) {
-        step = &steps[word & 0xFFF];
-        std::memcpy(out, step->chars, 4);  // the unused bytes are overwritten later
-        out += step->made;
-        word >>= step->bits;
-        at += step->bits;
+        window = word & 0xFFF;
+        // The byte beyond its characters is overwritten later.
+        std::memcpy(out, &steps.step[window], 4);
+        out += steps.made[window];
+        word >>= steps.step[window] >> 24;
       }
-      if (step->made == 0) goto run;
+      at += static_cast<size_t>(std::countl_zero(word)) - 7;
+      if (steps.made[window] == 0) goto run;
     }
     word = Load64(bytes + (at >> 3)) >> (at & 7);
     while (total - at >= 12) {
-      step = &steps[word & 0xFFF];
-      if (step->made == 0) goto run;
-      std::memcpy(out, step->chars, 4);
-      out += step->made;
-      word >>= step->bits;
-      at += step->bits;
+      window = word & 0xFFF;
+      if (steps.made[window] == 0) goto run;
+      std::memcpy(out, &steps.step[window], 4);
+      out += steps.made[window];
+      word >>= steps.step[window] >> 24;
+      at += steps.step[window] >> 24;
     }
     if (total - at > 0) {  // one or two nibbles: at most two characters
-      step = &kTails[table - 1][(total - at) / 4 - 1][word & 0xFF];
-      std::memcpy(out, step->chars, 2);
-      out += step->made;
+      const Decoded& last = kTails[table - 1][(total - at) / 4 - 1][word & 0xFF];
+      std::memcpy(out, last.chars, 2);
+      out += last.made;
     }
     return static_cast<size_t>(out - line);
 
