@@ -8,6 +8,7 @@
 
 #include "decompiler/line_walker.h"
 #include "shared/char_tables.h"
+#include "shared/line_run.h"
 
 namespace qh {
 namespace {
@@ -22,7 +23,16 @@ struct Decoded {
   uint8_t chars[3] = {};  // the characters, the unused ones 0
   uint8_t bits = 0;       // the bits they take: 4 to 12; 0 at a run code first
   uint8_t made = 0;       // the characters they make: 1 to 3; 0 at a run code first
+  // 1 when a literal among them codes a character of the table, which the
+  // packer gives its table code.
+  uint8_t needless = 0;
 };
+
+constexpr bool InTable(int table, unsigned c) {
+  for (int p = 0; p < kTableWidth; ++p)
+    if (CharTables[table][p] == c) return true;
+  return false;
+}
 
 constexpr Decoded Decode(int table, unsigned window, unsigned nibbles = 3) {
   const unsigned nibble[3] = {window & 15, (window >> 4) & 15, window >> 8};
@@ -44,6 +54,7 @@ constexpr Decoded Decode(int table, unsigned window, unsigned nibbles = 3) {
       width = 3;
     }
     d.chars[d.made++] = static_cast<uint8_t>(c);
+    if (width > 1 && InTable(table, c)) d.needless = 1;
     k += width;
   }
   d.bits = static_cast<uint8_t>(4 * k);
@@ -59,6 +70,7 @@ constexpr Decoded Decode(int table, unsigned window, unsigned nibbles = 3) {
 struct StepTable {
   uint32_t step[4096];
   uint8_t made[4096];
+  uint8_t needless[4096];  // read only when the codes are checked
 };
 
 constexpr StepTable MakeSteps(int table) {
@@ -67,6 +79,7 @@ constexpr StepTable MakeSteps(int table) {
     const Decoded d = Decode(table, window);
     t.step[window] = d.chars[0] | d.chars[1] << 8 | d.chars[2] << 16 | uint32_t{d.bits} << 24;
     t.made[window] = d.made;
+    t.needless[window] = d.needless;
   }
   return t;
 }
@@ -105,9 +118,13 @@ uint64_t Load64(const uint8_t* p) {
   return w;
 }
 
-}  // namespace
-
-size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
+// The decoder, with (kCheck) or without a look at how the line is coded.
+template <bool kCheck>
+size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
+  if constexpr (kCheck) {
+    codes->plain = L == 0;
+    codes->run_count = 0;
+  }
   if (L == 0) return 0;
   const unsigned table = record[0] & 15;
   // Without runs a record makes at most one character per nibble, so one
@@ -126,6 +143,7 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
   const size_t total = 8 * L;  // in bits
   size_t at = 4;               // the next bit; the table number is read
   uint8_t* out = line;
+  unsigned needless = 0;
   for (;;) {
     // Groups of four steps while 48 bits are left (a step takes at most 12
     // bits and needs 12): no test between the steps of a group. A run code
@@ -143,6 +161,7 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
         std::memcpy(out, &steps.step[window], 4);
         out += steps.made[window];
         word >>= steps.step[window] >> 24;
+        if constexpr (kCheck) needless |= steps.needless[window];
       }
       at += static_cast<size_t>(std::countl_zero(word)) - 7;
       if (steps.made[window] == 0) goto run;
@@ -155,17 +174,30 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
       out += steps.made[window];
       word >>= steps.step[window] >> 24;
       at += steps.step[window] >> 24;
+      if constexpr (kCheck) needless |= steps.needless[window];
     }
-    if (total - at > 0) {  // one or two nibbles: at most two characters
-      const Decoded& last = kTails[table - 1][(total - at) / 4 - 1][word & 0xFF];
-      std::memcpy(out, last.chars, 2);
-      out += last.made;
+    {
+      size_t rest = total - at;  // one or two nibbles: at most two characters
+      if (rest > 0) {
+        const Decoded& last = kTails[table - 1][rest / 4 - 1][word & 0xFF];
+        std::memcpy(out, last.chars, 2);
+        out += last.made;
+        rest -= last.bits;
+        if constexpr (kCheck) needless |= last.needless;
+      }
+      // The packer's record ends with its last code, or with one fill
+      // nibble 0 after it.
+      if constexpr (kCheck)
+        codes->plain = needless == 0 && (rest == 0 || (rest == 4 && record[L - 1] >> 4 == 0));
     }
     return static_cast<size_t>(out - line);
 
   run: {
     size_t n = static_cast<size_t>(out - line);
-    const size_t count = std::min<size_t>((word & 0x70) | ((word >> 8) & 15), kMaxText - n);
+    const size_t copies = (word & 0x70) | ((word >> 8) & 15);
+    const size_t count = std::min<size_t>(copies, kMaxText - n);
+    if constexpr (kCheck) codes->runs[codes->run_count++] = LineRun{static_cast<uint8_t>(n),
+                                                                    static_cast<uint8_t>(copies)};
     std::memset(out, n > 0 ? out[-1] : 0, count);
     n += count;
     out += count;
@@ -175,6 +207,16 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
                           line).stored;
   }
   }
+}
+
+}  // namespace
+
+size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
+  return Unpack<false>(record, L, line, nullptr);
+}
+
+size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
+  return Unpack<true>(record, L, line, codes);
 }
 
 void UnpackLine(const ShortString& packed, ShortString& line) {
