@@ -147,8 +147,12 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   BlockWriter records(io_.os, scratch);
   BuildOutput products(records);
   HelpCompiler compiler(products);
+  // A conversion tells each problem as it meets it, so its text is read no
+  // further than the lines compiled: no message comes of text after a stop.
+  SourceLineReader lines(bytes, kMaxLine);
   const CompileStatus status =
-      CompileSourceInParallel(bytes, compiler, OrderedPool::WorkersFor(kPackingThreads));
+      converter_ ? CompileSource(lines, compiler)
+                 : CompileSourceInParallel(bytes, compiler, OrderedPool::WorkersFor(kPackingThreads));
   if (status.stop == CompileStop::kReadFailed)
     return Say(name_, "cannot read: " + Describe(status.code) + NothingWritten(), kQhelpTrouble);
   if (status.stop == CompileStop::kRecordWriteFailed)
