@@ -1,6 +1,7 @@
 #include "compiler/parallel_compile.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "compiler/line_packer.h"
@@ -75,7 +76,8 @@ void SplitAndPack(Piece& piece) {
   while (taken < piece.size && reader.Next(&line, &code) == SourceLineReader::Result::kLine) {
     taken += line.length + (line.end == LineEnd::kCrLf ? 2 : line.end == LineEnd::kCr ? 1 : 0);
     PackedLine packed;
-    packed.spilled = line.chars < text || line.chars >= text + piece.size;
+    // (std::less: the reader's own copy is another object than the text.)
+    packed.spilled = std::less<>{}(line.chars, text) || !std::less<>{}(line.chars, text + piece.size);
     if (packed.spilled) {
       packed.chars = static_cast<uint32_t>(piece.spill.size());
       piece.spill.insert(piece.spill.end(), line.chars, line.chars + line.length);
