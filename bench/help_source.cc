@@ -85,11 +85,63 @@ std::string HelpSource::Sentence() {
 
 void HelpSource::StartChapter() {
   ++chapters_;
-  chapter_left_ = 300 + static_cast<int>(Below(801));
   char name[64];
-  std::snprintf(name, sizeof name, "\fTOPIC%04d %s %s", chapters_, Word(),
-                Word());
+  if (kind_ == SourceKind::kManual) {
+    chapter_left_ = 250 + static_cast<int>(Below(421));
+    std::snprintf(name, sizeof name, "\f%s%04d(%u) %s %s", Word(), chapters_, 1 + Below(8),
+                  Word(), Word());
+  } else {
+    chapter_left_ = 300 + static_cast<int>(Below(801));
+    std::snprintf(name, sizeof name, "\fTOPIC%04d %s %s", chapters_, Word(), Word());
+  }
   pending_.push_back(name);
+}
+
+void HelpSource::ManualWrap(const std::string& text, size_t indent, size_t width) {
+  const std::string margin(indent, ' ');
+  std::string line = margin;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find(' ', i);
+    if (j == std::string::npos) j = text.size();
+    const std::string word = text.substr(i, j - i);
+    if (line.size() > indent && line.size() + 1 + word.size() > width) {
+      pending_.push_back(line);
+      line = margin;
+    }
+    if (line.size() > indent) line += ' ';
+    line += word;
+    i = j + 1;
+  }
+  if (line.size() > indent) pending_.push_back(line);
+}
+
+void HelpSource::ManualBlock() {
+  const uint32_t pick = Below(100);
+  if (pick < 12) {  // a section heading, alone between empty lines
+    pending_.push_back("");
+    pending_.push_back(kHeadings[Below(sizeof kHeadings / sizeof *kHeadings)]);
+  } else if (pick < 40) {  // an option and its description
+    std::string tag = "       -";
+    tag += static_cast<char>('a' + Below(26));
+    if (Below(2)) tag += std::string(", --") + Word() + "-" + Word();
+    if (Below(3) == 0) tag += std::string("=") + Word();
+    pending_.push_back(tag);
+    ManualWrap(Sentence() + "  " + Sentence(), 14, 50 + Below(29));
+    pending_.push_back("");
+  } else if (pick < 46) {  // an example command
+    pending_.push_back(std::string("           $ ") + Word() + " -" +
+                       static_cast<char>('a' + Below(26)) + " " + Word() + ".txt");
+    pending_.push_back("");
+  } else {  // a paragraph
+    std::string text;
+    for (uint32_t n = 2 + Below(4); n > 0; --n) {
+      if (!text.empty()) text += "  ";
+      text += Sentence();
+    }
+    ManualWrap(text, 7, 50 + Below(29));
+    pending_.push_back("");
+  }
 }
 
 void HelpSource::Paragraph() {
@@ -183,6 +235,11 @@ std::string HelpSource::NextLine() {
       StartChapter();
       if (chapters_ > 1) continue;
     }
+    if (kind_ == SourceKind::kManual) {
+      ManualBlock();
+      chapter_left_ -= static_cast<int>(pending_.size());
+      continue;
+    }
     const uint32_t pick = Below(100);
     if (pick < 55) {
       Paragraph();
@@ -204,8 +261,8 @@ std::string HelpSource::NextLine() {
   return pending_[pending_next_++];
 }
 
-std::vector<std::string> HelpLines(uint64_t seed, size_t bytes) {
-  HelpSource source(seed);
+std::vector<std::string> HelpLines(uint64_t seed, size_t bytes, SourceKind kind) {
+  HelpSource source(seed, kind);
   std::vector<std::string> lines;
   size_t total = 0;
   while (total < bytes) {

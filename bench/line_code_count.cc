@@ -1,8 +1,8 @@
-// line_code_count pack|unpack|walk REPS: runs PackLine, UnpackLine or the
-// plain walker WalkLine REPS times
-// over the benchmark's lines, for an instruction count under callgrind (the
-// count of REPS = 0 is the set-up, to be taken off), and prints the bytes
-// of text one repetition covers.
+// line_code_count pack|unpack|walk REPS [help|manual]: runs PackLine,
+// UnpackLine or the plain walker WalkLine REPS times over the benchmark's
+// lines of the kind given (help screens by default), for an instruction
+// count under callgrind (the count of REPS = 0 is the set-up, to be taken
+// off), and prints the bytes of text one repetition covers.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +14,15 @@
 #include "decompiler/line_walker.h"
 
 int main(int argc, char** argv) {
-  const std::string op = argc == 3 ? argv[1] : "";
-  if (op != "pack" && op != "unpack" && op != "walk") {
-    std::fprintf(stderr, "usage: line_code_count pack|unpack|walk REPS\n");
+  const std::string op = argc == 3 || argc == 4 ? argv[1] : "";
+  const std::string kind = argc == 4 ? argv[3] : "help";
+  if ((op != "pack" && op != "unpack" && op != "walk") || (kind != "help" && kind != "manual")) {
+    std::fprintf(stderr, "usage: line_code_count pack|unpack|walk REPS [help|manual]\n");
     return 2;
   }
   const int reps = std::atoi(argv[2]);
-  const qh::bench::LineCodeData d = qh::bench::MakeLineCodeData();
+  const qh::bench::LineCodeData d = qh::bench::MakeLineCodeData(
+      kind == "manual" ? qh::bench::SourceKind::kManual : qh::bench::SourceKind::kHelp);
   uint8_t out[300];
   size_t sum = 0;
   const size_t lines = d.line_start.size() - 1;

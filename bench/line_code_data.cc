@@ -5,11 +5,11 @@
 
 namespace qh::bench {
 
-LineCodeData MakeLineCodeData() {
+LineCodeData MakeLineCodeData(SourceKind kind) {
   LineCodeData d;
   d.line_start.push_back(0);
   d.record_start.push_back(0);
-  for (const auto& line : HelpLines(1, 1 << 20)) {
+  for (const auto& line : HelpLines(1, 1 << 20, kind)) {
     d.line_chars.insert(d.line_chars.end(), line.begin(), line.end());
     d.line_start.push_back(static_cast<uint32_t>(d.line_chars.size()));
     uint8_t record[kMaxRecord + 8];

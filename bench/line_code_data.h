@@ -1,11 +1,13 @@
-// The lines and records the line code benchmarks run over: 1 MiB of the
-// benchmark's help source, and its records packed once.
+// The lines and records the line code benchmarks run over: 1 MiB of a
+// benchmark source of either kind, and its records packed once.
 #ifndef QH_BENCH_LINE_CODE_DATA_H_
 #define QH_BENCH_LINE_CODE_DATA_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "bench/help_source.h"
 
 namespace qh::bench {
 
@@ -18,7 +20,7 @@ struct LineCodeData {
   size_t record_total = 0;  // bytes of all records (length bytes not counted)
 };
 
-LineCodeData MakeLineCodeData();
+LineCodeData MakeLineCodeData(SourceKind kind = SourceKind::kHelp);
 
 }  // namespace qh::bench
 

@@ -17,6 +17,7 @@
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 #include "decompiler/line_walker.h"
+#include "reading/packer_record.h"
 #include "reference/reference_line_code.h"
 #include "shared/char_tables.h"
 #include "tests/corpus_files.h"
@@ -34,6 +35,23 @@ std::string Hex(const uint8_t* p, size_t n) {
   return s;
 }
 
+// The reader's look at a record's codes against packing its line again:
+// a record it takes for the packer's must be the packer's, byte for byte.
+// Returns whether it took it.
+bool ExpectPackersOnlyWhenPacked(const std::vector<uint8_t>& record) {
+  std::vector<uint8_t> text(kMaxText);
+  LineCodes codes;
+  const size_t n = UnpackLine(record.data(), record.size(), text.data(), &codes);
+  std::vector<uint8_t> plain(kMaxText);
+  EXPECT_EQ(UnpackLine(record.data(), record.size(), plain.data()), n);
+  if (!IsPackersRecord(record.data(), record.size(), text.data(), n, codes)) return false;
+  const std::vector<uint8_t> again = ReferencePack(text.data(), n);
+  if (n > kMaxLine || again != record)
+    ADD_FAILURE() << "taken for the packer's: " << Hex(record.data(), record.size())
+                  << "\npacker's: " << Hex(again.data(), again.size());
+  return true;
+}
+
 // Every buffer below is exactly as large as the contracts say (the line,
 // the record, 255 bytes of output) and on the heap, so that AddressSanitizer
 // sees a step outside any of them.
@@ -45,6 +63,7 @@ void ExpectSamePack(const std::vector<uint8_t>& line) {
     FAIL() << "line: " << Hex(line.data(), line.size()) << "\npacked: " << Hex(out.data(), L)
            << "\nwanted: " << Hex(want.data(), want.size());
   const std::vector<uint8_t> record(out.begin(), out.begin() + L);
+  ExpectPackersOnlyWhenPacked(record);
   std::vector<uint8_t> back(kMaxText);
   const size_t n = UnpackLine(record.data(), L, back.data());
   if (std::vector<uint8_t>(back.begin(), back.begin() + n) != line)
@@ -54,6 +73,7 @@ void ExpectSamePack(const std::vector<uint8_t>& line) {
 // The fast unpacker, the product's walker and the reference coder on one
 // record: the same line from all three.
 void ExpectSameUnpack(const std::vector<uint8_t>& record) {
+  ExpectPackersOnlyWhenPacked(record);
   std::vector<uint8_t> out(kMaxText);
   const size_t n = UnpackLine(record.data(), record.size(), out.data());
   const std::vector<uint8_t> want = ReferenceUnpack(record.data(), record.size());
@@ -164,6 +184,86 @@ TEST(LineCodeDiff, RecordsOfRunsAndCodes) {
     if (record.size() > 255) record.resize(255);
     ExpectSameUnpack(record);
   }
+}
+
+// One code of each kind at every nibble of the first groups of the
+// unpacker's steps, among table codes, and the record ended after every
+// nibble from there: each kind of code ends at every place of a group and
+// of a packed byte, a run stops a group at each of its steps, and records
+// end inside groups and inside codes (an odd count of nibbles ends in the
+// fill nibble 0).
+TEST(LineCodeDiff, EveryCodeAtEveryNibbleOfTheSteps) {
+  const std::vector<std::vector<uint8_t>> codes = {
+      {9, 4}, {0, 3, 10}, {0, 9, 5}, {0, 15, 15}, {0, 8, 0}, {8}, {0}, {0, 2}, {0, 12}};
+  for (uint8_t table : {1, 4, 11}) {
+    for (const auto& code : codes) {
+      for (size_t at = 1; at < 64; ++at) {
+        for (size_t end = at; end <= at + code.size() + 16; ++end) {
+          std::vector<uint8_t> nibbles = {table};
+          for (size_t k = 1; k < at; ++k) nibbles.push_back(static_cast<uint8_t>(1 + k % 7));
+          nibbles.insert(nibbles.end(), code.begin(), code.end());
+          for (size_t k = 0; nibbles.size() < end; ++k)
+            nibbles.push_back(static_cast<uint8_t>(1 + k % 7));
+          nibbles.resize(end);
+          std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
+          for (size_t k = 0; k < nibbles.size(); ++k)
+            record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
+          ExpectSameUnpack(record);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// A run of every length up to past a vector's width, starting at every
+// position of the packer's vectors, in lines of every length around them.
+TEST(LineCodeDiff, RunsAtEveryPositionOfAVector) {
+  for (size_t n = 1; n <= 40; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      for (size_t run = 2; at + run <= n && run <= 20; ++run) {
+        std::vector<uint8_t> line(n);
+        for (size_t k = 0; k < n; ++k) line[k] = static_cast<uint8_t>("etaoin shrdlu"[k % 13]);
+        for (size_t k = at; k < at + run; ++k) line[k] = at % 2 ? ' ' : 0xCD;
+        ExpectSamePack(line);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Records one change away from the packer's: every nibble of the packer's
+// record of each line changed to every other value, a byte added or taken
+// off. Each of them that the reader takes for the packer's must be it;
+// and the packer's own are taken, but for the few that the unpacker hands
+// to its walker.
+TEST(LineCodeDiff, RecordsNearThePackersAreTakenOnlyWhenTheyAreIt) {
+  HelpSource help(11), manual(12, SourceKind::kManual);
+  size_t sound = 0, taken = 0;
+  for (int i = 0; i < 1200; ++i) {
+    const std::string s = i % 2 ? help.NextLine() : manual.NextLine();
+    const std::vector<uint8_t> line(s.begin(), s.end());
+    const std::vector<uint8_t> record = ReferencePack(line.data(), line.size());
+    ++sound;
+    if (ExpectPackersOnlyWhenPacked(record)) ++taken;
+    for (size_t k = 0; k < 2 * record.size(); ++k) {
+      for (uint8_t v = 0; v < 16; ++v) {
+        std::vector<uint8_t> changed = record;
+        const unsigned shift = k % 2 ? 4 : 0;
+        if (((changed[k / 2] >> shift) & 15) == v) continue;
+        changed[k / 2] = static_cast<uint8_t>((changed[k / 2] & ~(15u << shift)) | (v << shift));
+        ExpectPackersOnlyWhenPacked(changed);
+      }
+    }
+    std::vector<uint8_t> longer = record;
+    longer.push_back(0);
+    ExpectPackersOnlyWhenPacked(longer);
+    if (!record.empty()) {
+      ExpectPackersOnlyWhenPacked(std::vector<uint8_t>(record.begin(), record.end() - 1));
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(taken, sound * 9 / 10) << "the reader saw too few of the packer's records";
 }
 
 }  // namespace

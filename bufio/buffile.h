@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "bufio/short_string.h"
 #include "platform/platform.h"
@@ -86,6 +87,20 @@ Status BufReadLine(BufFile& file, BasicShortString<kCapacity>& line, uint16_t ma
 // data area or more go straight to the file after the pending bytes.
 Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
                 uint8_t flag);
+
+// BufWrite(file, block, count, 1), with the common case inline: a line and
+// its CR LF that fit in the room left (no flush would come before, between
+// or after their bytes) are copied in at once.
+inline Status BufWriteLine(BufFile& file, const uint8_t* block, uint16_t count) {
+  if (count + 2 > file.BufLeft) return BufWrite(file, block, count, 1);
+  uint8_t* to = file.Data + (file.BufIndex - kBufHeaderSize);
+  std::memcpy(to, block, count);
+  to[count] = 13;
+  to[count + 1] = 10;
+  file.BufIndex = static_cast<uint16_t>(file.BufIndex + count + 2);
+  file.BufLeft = static_cast<uint16_t>(file.BufLeft - count - 2);
+  return kStatusOk;
+}
 
 // Hands the pending bytes to the system. On failure they stay pending.
 Status BufFlush(BufFile& file);

@@ -468,6 +468,31 @@ TEST(BufWriteTest, LineEndAcrossAFlush) {
   w.ExpectInvariant();
 }
 
+// BufWriteLine is BufWrite with flag 1: the same writes to the system, the
+// same position in the data area and the same pending bytes, for lines that fill the room left
+// exactly, leave one or two bytes of it, or do not fit (a flush first, a
+// line end across a flush, a line larger than the data area).
+TEST(BufWriteTest, WriteLineIsWriteWithItsLineEnd) {
+  for (uint16_t before : {0, 1, 500, 977, 978, 979}) {
+    for (uint16_t count : {0, 1, 2, 3, 254, 255, 476, 477, 478, 479, 480, 481, 979, 980, 2000}) {
+      SCOPED_TRACE(std::to_string(before) + " pending, a line of " + std::to_string(count));
+      Writer a, b;
+      const std::string pending = Pattern(before, 1), line = Pattern(count, 2);
+      ASSERT_EQ(BufWrite(a.f, U8(pending), before, 0), kStatusOk);
+      ASSERT_EQ(BufWrite(b.f, U8(pending), before, 0), kStatusOk);
+      ASSERT_EQ(BufWrite(a.f, U8(line), count, 1), kStatusOk);
+      ASSERT_EQ(BufWriteLine(b.f, U8(line), count), kStatusOk);
+      EXPECT_EQ(b.WriteLog(), a.WriteLog());
+      EXPECT_EQ(b.File(), a.File());
+      EXPECT_EQ(b.f.BufIndex, a.f.BufIndex);
+      EXPECT_EQ(b.f.BufLeft, a.f.BufLeft);
+      b.ExpectInvariant();
+      EXPECT_EQ(Pending(b.f), Pending(a.f));
+      EXPECT_EQ(b.File() + Pending(b.f), pending + line + "\r\n");
+    }
+  }
+}
+
 TEST(BufPosTest, CountsEveryByteBeforeAndAfterFlushes) {
   Writer w;
   int32_t position = -5;

@@ -12,6 +12,7 @@
 #include "cli/qhelp_driver.h"
 #include "cli/shown_names.h"
 #include "compiler/help_compiler.h"
+#include "compiler/parallel_compile.h"
 #include "editing/help_file_names.h"
 #include "editing/source_reading.h"
 #include "editing/text_conversion.h"
@@ -21,11 +22,15 @@
 #include "platform/reread_bytes.h"
 #include "qhelp/display.h"
 #include "support/counted.h"
+#include "support/ordered_pool.h"
 
 namespace qh {
 namespace {
 
 constexpr std::string_view kCommand = "build";
+// Packing takes most of a build's time; the thread that reads the source
+// and writes the records keeps up with about this many.
+constexpr size_t kPackingThreads = 4;
 
 // Entries into memory (at most 2427 of 27 bytes), records into the scratch
 // file.
@@ -178,8 +183,12 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   BlockWriter records(io_.os, scratch);
   BuildOutput products(records);
   HelpCompiler compiler(products);
+  // A conversion tells each problem as it meets it, so its text is read no
+  // further than the lines compiled: no message comes of text after a stop.
   SourceLineReader lines(bytes, kMaxLine);
-  const CompileStatus status = CompileSource(lines, compiler);
+  const CompileStatus status =
+      converter_ ? CompileSource(lines, compiler)
+                 : CompileSourceInParallel(bytes, compiler, OrderedPool::WorkersFor(kPackingThreads));
   if (status.stop == CompileStop::kReadFailed)
     return Say(name_, "cannot read: " + Describe(status.code) + NothingWritten(), kQhelpTrouble);
   if (converter_ && !converter_->library_failure().empty())

@@ -114,9 +114,11 @@ void Decode(Batch& batch) {
   }
 }
 
-// Records per batch: a batch's text stays below 400 KB whatever the
-// records hold (a line of 255 characters, 3 bytes each).
-constexpr size_t kBatchRecords = 512;
+// Records per batch: each batch wakes a worker, which costs about as much
+// as decoding a few hundred short lines. A batch's text stays below 800 KB
+// whatever the records hold (a line of 255 characters, 3 bytes each), and
+// is about 40 to 80 KB for text as people write it.
+constexpr size_t kBatchRecords = 1024;
 // The records up to the end of the file, decoded side by side and written
 // in order, while this thread reads the next batches. 0 or an exit code.
 int Text::Records(LineRecordReader& reader, OutputFile& out) {

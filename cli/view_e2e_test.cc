@@ -509,8 +509,9 @@ TEST_F(ViewEndToEnd, ShowRawRefusesATerminal) {
   t->Run("clear; " + kQhelp + " show --raw esc.HLX Esc | od -An -c | tr -s ' '; echo \"exit=$?\"");
   ASSERT_TRUE(t->WaitFor("exit=0")) << t->Screen();
   EXPECT_NE(t->Screen().find("P W N E D \\a"), std::string::npos) << t->Screen();
-  t->Run("clear; " + kQhelp + " show --raw --force --no-pager esc.HLX Esc; echo \"exit=$?\"");
-  ASSERT_TRUE(t->WaitFor("exit=0")) << t->Screen();
+  // Its own mark: the screen may still hold the last command's "exit=0".
+  t->Run("clear; " + kQhelp + " show --raw --force --no-pager esc.HLX Esc; echo \"forced=$?\"");
+  ASSERT_TRUE(t->WaitFor("forced=0")) << t->Screen();
   EXPECT_EQ(t->Show("#{pane_title}"), "PWNED");
 }
 

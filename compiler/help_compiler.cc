@@ -56,6 +56,16 @@ int HelpCompiler::CloseEntry() {
 }
 
 CompileStatus HelpCompiler::AddLine(const SourceLineView& line) {
+  uint8_t record[1 + kMaxRecord];
+  record[0] = static_cast<uint8_t>(PackLine(line.chars, line.length, record + 1));
+  return Add(line, record);
+}
+
+CompileStatus HelpCompiler::AddPackedLine(const SourceLineView& line, const uint8_t* record) {
+  return Add(line, record);
+}
+
+inline CompileStatus HelpCompiler::Add(const SourceLineView& line, const uint8_t* record) {
   ++stats_.lines;
   editor_line_ = line.editor_line;
   if (IsChapterLine(line.chars, line.length)) {
@@ -78,9 +88,7 @@ CompileStatus HelpCompiler::AddLine(const SourceLineView& line) {
     over_editor_line_ = editor_line_;
   }
 
-  uint8_t record[1 + kMaxRecord];
-  const size_t packed = PackLine(line.chars, line.length, record + 1);
-  record[0] = static_cast<uint8_t>(packed);
+  const size_t packed = record[0];
   if (stats_.records_size + static_cast<int64_t>(packed) + 1 > kMaxRecordBytes)
     return Stop(CompileStop::kRecordsTooLarge);
   if (int code = output_.WriteRecord(record, packed + 1))

@@ -105,6 +105,10 @@ class HelpCompiler {
   // Takes the next source line (at most kMaxLine characters). A
   // status that is not ok ends the run: nothing more may be added.
   CompileStatus AddLine(const SourceLineView& line);
+  // The same for a line already packed, as threads that pack lines ahead
+  // hand them in: record is its line record, the length byte L and
+  // PackLine's L bytes of the line.
+  CompileStatus AddPackedLine(const SourceLineView& line, const uint8_t* record);
   // The end of the source: checks the last limit and writes the last
   // pending entry.
   CompileStatus Finish();
@@ -115,6 +119,8 @@ class HelpCompiler {
 
  private:
   CompileStatus Stop(CompileStop stop, int code = 0) const;
+  // AddLine and AddPackedLine, once the record is made.
+  CompileStatus Add(const SourceLineView& line, const uint8_t* record);
   // Closes the pending entry with the lines counted for it.
   int CloseEntry();
 

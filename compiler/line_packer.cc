@@ -68,7 +68,8 @@ constexpr size_t kRunLimit = 127;  // a run count has 7 bits
 constexpr size_t kDirectLimit = 164;
 static_assert((3 * kDirectLimit + 2) / 2 + 8 <= kMaxRecord);
 
-// The table with the highest count, the lowest number among equals.
+}  // namespace
+
 int ChooseTable(const uint8_t* line, size_t n) {
   // Lanes of 4 bits take 15 characters; then they are spread into 8-bit
   // lanes: even tables in `even`, odd ones in `odd`.
@@ -121,6 +122,8 @@ int ChooseTable(const uint8_t* line, size_t n) {
   return best + 1;
 #endif
 }
+
+namespace {
 
 uint64_t Load64(const uint8_t* p) {
   uint64_t w;
@@ -269,6 +272,21 @@ size_t PackLine(const uint8_t* line, size_t n, uint8_t* out) {
   if (length > n) return RawForm(line, n, out);
   if (start != out) std::memcpy(out, start, length);
   return length;
+}
+
+size_t PackedRuns(const uint8_t* line, size_t n, LineRun* runs, size_t max) {
+  size_t found = 0;
+  size_t p = 0;
+  while (p < n) {
+    p = NextRun(line, p, n);
+    if (p == n) break;
+    if (found == max) return max + 1;
+    const size_t left = n - p;
+    const size_t count = RunLength(line + p, left < kRunLimit ? left : kRunLimit);
+    runs[found++] = LineRun{static_cast<uint8_t>(p), static_cast<uint8_t>(count)};
+    p += count;
+  }
+  return found;
 }
 
 void PackLine(const SourceLine& line, ShortString& packed) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bufio/short_string.h"
+#include "shared/line_run.h"
 
 namespace qh {
 
@@ -26,6 +27,16 @@ using SourceLine = BasicShortString<kMaxLine>;
 // 254th are not packed (no record could hold such a line), so callers pass
 // a SourceLine or a count they have bounded.
 size_t PackLine(const uint8_t* line, size_t n, uint8_t* out);
+
+// The table (1..11) that PackLine packs the n characters of line with
+// (n >= 1): the one holding the most of them, the lowest number among
+// equals.
+int ChooseTable(const uint8_t* line, size_t n);
+
+// The runs that PackLine's packed form of the n characters of line (n <=
+// 254) takes, in order, into runs, which holds max. Their number, or max +
+// 1 when there are more.
+size_t PackedRuns(const uint8_t* line, size_t n, LineRun* runs, size_t max);
 
 // The same on short strings: packed receives the record (length byte L and
 // its L bytes). A ShortString of 255 characters is no SourceLine: the type

@@ -21,8 +21,9 @@ uint64_t CountLineFeeds(const uint8_t* chars, size_t n) {
 
 }  // namespace
 
-SourceLineReader::SourceLineReader(SourceBytes& source, size_t max)
-    : source_(source), max_(max > sizeof line_ ? sizeof line_ : max) {}
+SourceLineReader::SourceLineReader(SourceBytes& source, size_t max, uint64_t first_editor_line)
+    : source_(source), max_(max > sizeof line_ ? sizeof line_ : max),
+      editor_line_(first_editor_line) {}
 
 int SourceLineReader::Fill(bool* have) {
   *have = false;

@@ -38,8 +38,10 @@ struct SourceLineView {
 
 class SourceLineReader {
  public:
-  // Lines of at most max characters (1..255; the compiler uses 254).
-  explicit SourceLineReader(SourceBytes& source, size_t max);
+  // Lines of at most max characters (1..255; the compiler uses 254). The
+  // first line's editor line is first_editor_line: a reader that starts
+  // inside a source counts on from where the part before it ends.
+  explicit SourceLineReader(SourceBytes& source, size_t max, uint64_t first_editor_line = 1);
   SourceLineReader(const SourceLineReader&) = delete;
   SourceLineReader& operator=(const SourceLineReader&) = delete;
 
@@ -48,6 +50,8 @@ class SourceLineReader {
   // further line; kError with the source's code in *code (the line is then
   // lost, as BufReadLine loses it).
   Result Next(SourceLineView* line, int* code);
+  // The editor line at which the next line would start.
+  uint64_t editor_line() const { return editor_line_; }
 
  private:
   // Makes sure a byte is at hand: 0 and true, 0 and false at the end of the

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bufio/short_string.h"
+#include "shared/line_run.h"
 
 namespace qh {
 
@@ -19,6 +20,24 @@ inline constexpr size_t kMaxText = 255;
 // gives the empty line, a code cut off by the end of the record gives
 // nothing, and characters beyond the 255th are dropped.
 size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line);
+
+// How a record's line is coded, beyond the characters: enough for a
+// reader to tell whether the record is the one the packer writes for the
+// line, without packing the line again.
+struct LineCodes {
+  // True when the record is the empty one, or a packed form of at most 127
+  // bytes that the table-driven path decoded whole (the walker took no
+  // part: no raw form, no table number 12..15, no line reaching 255
+  // characters), coding no table character as a literal and ending with
+  // its last code or one fill nibble 0 after it. False tells nothing.
+  bool plain = false;
+  // The run codes in order (while plain), with the copies each asked for.
+  size_t run_count = 0;
+  LineRun runs[kMaxLineRuns];
+};
+
+// UnpackLine, which also fills *codes.
+size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes);
 
 // The same on short strings: packed is the record (its length byte is L).
 void UnpackLine(const ShortString& packed, ShortString& line);

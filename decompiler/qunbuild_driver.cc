@@ -50,7 +50,7 @@ int RunQunbuild(const std::vector<std::string>& args, Platform& os) {
     if (packed.length > 0) input.BlockRead(packed.chars, packed.length);
     if (CheckIO(os, input, kReadError)) return kExitFailure;
     UnpackLine(packed, line);
-    if (BufWrite(output, line.chars, line.length, 1) != 0)
+    if (BufWriteLine(output, line.chars, line.length) != 0)
       return ErrorExit(os, "Error writing to output file.");
   }
   if (BufClose(output) != 0) return ErrorExit(os, "Error writing to output file.");

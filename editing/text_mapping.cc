@@ -9,6 +9,10 @@
 #include "qhelp/display.h"
 #include "support/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qh {
 namespace {
 
@@ -68,11 +72,30 @@ void AppendLineAsText(std::string& out, const uint8_t* bytes, size_t n) {
   // Room for three bytes a character and the fourth of the last store.
   out.resize(start + 3 * n + 1);
   char* to = out.data() + start;
-  for (size_t i = 0; i < n; ++i) {
-    const Utf8Form form = t.forms[bytes[i]];
-    std::memcpy(to, &form.bytes, 4);
-    to += form.length;
+  auto each = [&](size_t from, size_t end) {
+    for (size_t i = from; i < end; ++i) {
+      const Utf8Form form = t.forms[bytes[i]];
+      std::memcpy(to, &form.bytes, 4);
+      to += form.length;
+    }
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Printable ASCII stands for itself: sixteen such bytes go as they are.
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // Below the blank as signed bytes: the controls, and 0x80 to 0xFF.
+    const __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+    if (_mm_movemask_epi8(other) != 0) {
+      each(i, i + 16);
+      continue;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    to += 16;
   }
+#endif
+  each(i, n);
   out.resize(static_cast<size_t>(to - out.data()));
 }
 

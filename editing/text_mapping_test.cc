@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/utf8.h"
 #include "tests/iconv_cp437.h"
@@ -77,6 +78,26 @@ TEST(TextMappingTest, LinesAppendWhole) {
   EXPECT_EQ(out, "x\fA \xE2\x95\x91\xE2\x90\x80\t\xC2\xA0");
   AppendLineAsText(out, line, 0);
   EXPECT_EQ(out.size(), 13u);
+}
+
+// Lines of printable ASCII, which go sixteen bytes at a time, with each
+// byte value at each place of them: the text is each byte's character in
+// turn, whatever the line's length.
+TEST(TextMappingTest, EveryByteAtEveryPlaceOfALine) {
+  for (size_t n : {1, 15, 16, 17, 31, 32, 33, 48, 254}) {
+    for (size_t at = 0; at < n && at < 40; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::vector<uint8_t> line(n);
+        for (size_t k = 0; k < n; ++k) line[k] = static_cast<uint8_t>(0x20 + (k * 7) % 0x5F);
+        line[at] = static_cast<uint8_t>(b);
+        std::string want = "<";
+        for (uint8_t c : line) want += TextOf(c);
+        std::string out = "<";
+        AppendLineAsText(out, line.data(), n);
+        ASSERT_EQ(out, want) << "byte " << b << " at " << at << " of " << n;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "decompiler/line_unpacker.h"
 #include "platform/posix_platform.h"
 #include "reading/help_file.h"
+#include "reading/packer_record.h"
 #include "reading/record_blocks.h"
 #include "reading/record_check.h"
 
@@ -35,11 +36,14 @@ static_assert(kMaxRecordText == kMaxText);
 size_t DecodeLineRecord(const uint8_t* record, uint8_t* text, LineDamage* damage,
                         std::string* problem) {
   const size_t L = record[0];
-  const size_t n = UnpackLine(record + 1, L, text);
+  LineCodes codes;
+  const size_t n = UnpackLine(record + 1, L, text, &codes);
   // A record is sound exactly when it is the packer's record for the line
-  // it gives; only one that is not needs the slower look at what is wrong.
+  // it gives: mostly seen from its codes, else by packing the line again.
+  // Only one that is not needs the slower look at what is wrong.
   uint8_t again[kMaxRecord];
-  if (n <= kMaxLine && PackLine(text, n, again) == L && std::memcmp(again, record + 1, L) == 0) {
+  if (IsPackersRecord(record + 1, L, text, n, codes) ||
+      (n <= kMaxLine && PackLine(text, n, again) == L && std::memcmp(again, record + 1, L) == 0)) {
     *damage = LineDamage::kNone;
     problem->clear();
     return n;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The speed and memory benchmark of qbuild and qunbuild, and of qhelp build
-# and qhelp text beside them: builds in release mode, makes a deterministic
-# help source of about 60 MB and prints, for each program, the median wall
-# time, MB/s, peak resident memory and the ratios to the bench's own I/O
-# floor and to lz4 / zstd / gzip at level 1; then qhelp html's export of the
-# compiled file beside qhelp text of the same file; then what qhelp view
-# reads, searches and keeps in memory; then the line code's
-# micro-benchmarks (Google Benchmark) and, with valgrind, its instructions
-# per byte. Never part of the tests.
+# The speed and memory benchmark of qbuild and qunbuild, and of qhelp build,
+# text, grep and html beside them, on two kinds of text: help screens (a
+# deterministic source of 60 MB, lines of 55 characters on average) and
+# rendered manual pages (42 MB, short lines, many of them empty). Builds in
+# release mode and prints, for each kind, the median wall time, MB/s, peak
+# resident memory and the ratios to the bench's own I/O floor, to lz4 /
+# zstd / gzip at level 1 and to cat and grep, every command of both kinds
+# in turns in one invocation; then what qhelp show and view read, search
+# and keep in memory; then the line code's micro-benchmarks (Google
+# Benchmark) and, with valgrind, the instructions per byte of the coders
+# and of qbuild and qunbuild. Never part of the tests.
 #
 #   scripts/bench.sh [RUNS]      (RUNS timed runs per figure, default 5)
 set -euo pipefail
@@ -17,21 +19,28 @@ runs=${1:-5}
 jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 build=build/bench
 data=$build/data
-size=60000000
+kinds=(long short)
+declare -A size=([long]=60000000 [short]=42000000) gen=([long]=help [short]=manual)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQH_BENCH=ON -DQH_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
 bin=$(pwd)/$build
 timer=$bin/bench/bench_time
+qhelp=$bin/cli/qhelp
 
 rm -rf "$data" && mkdir -p "$data"
 cd "$data"
-"$bin/bench/gen_help_source" src.txt "$size" 1
+for kind in "${kinds[@]}"; do
+  "$bin/bench/gen_help_source" "$kind.txt" "${size[$kind]}" 1 "${gen[$kind]}"
+done
 "$bin/bench/gen_help_source" small.txt 1024 1
 
 mb() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 have() { command -v "$1" >/dev/null; }
+script() {  # file command: a shell script, for a pipeline or a redirection
+  printf '#!/bin/sh\n%s\n' "$2" > "$1"
+}
 
 # Jobs: name, standard output, command. They run in turns, one run of each
 # per round, so that a change in the machine's load falls on all alike.
@@ -40,44 +49,45 @@ job() { names+=("$1"); outs+=("$2"); shift 2; cmds+=("$*"); }
 
 echo
 echo "machine: $(nproc) cores, $(uname -m); $runs runs per figure, median wall time"
-echo "source: $size bytes, $(grep -c $'^\f' src.txt) chapters"
-echo
-
-"$bin/compiler/qbuild" src.txt >/dev/null   # src.HLX for the qunbuild jobs
-hlx=$(stat -c %s src.HLX)
-job qbuild /dev/null "$bin/compiler/qbuild" src.txt
-job "  floor (qbuild I/O)" /dev/null "$bin/bench/io_floor" qbuild src.txt f.HLC f.HLX "$hlx"
 tools=()
 for tool in lz4 zstd gzip; do
-  if have $tool; then
-    tools+=($tool)
-    job "$tool -1" "src.$tool" $tool -1 -c src.txt
-  else
-    echo "$tool: not installed, skipped"
-  fi
+  if have $tool; then tools+=($tool); else echo "$tool: not installed, skipped"; fi
 done
-job "qhelp build" /dev/null "$bin/cli/qhelp" build -f -o q.HLX src.txt
-job qunbuild /dev/null "$bin/decompiler/qunbuild" src.HLX src.out
-job "qhelp text" /dev/null "$bin/cli/qhelp" text -f -o q.utf8 src.HLX
-job "  floor (qunbuild I/O)" /dev/null "$bin/bench/io_floor" qunbuild src.HLX f.txt "$size"
-for tool in "${tools[@]}"; do
-  $tool -1 -c src.txt > "src.$tool"
-  job "$tool -d" "dec.$tool" $tool -d -c "src.$tool"
-done
-# Searching: qhelp grep over the compiled file against the text kept with
-# zstd and searched with grep, for one fixed string (grep -a: the text
-# holds code page 437 bytes, which grep would call binary).
 pattern="the file"
-printf '#!/bin/sh\nexec "%s" grep -F "%s" src.HLX\n' "$bin/cli/qhelp" "$pattern" > qgrep.sh
-job "qhelp grep -F" /dev/null sh qgrep.sh
-if have zstd; then
-  printf '#!/bin/sh\nzstd -dc src.zstd | grep -a -F "%s"\n' "$pattern" > zgrep.sh
-  job "zstd -dc | grep -F" /dev/null sh zgrep.sh
-fi
-qhelp=$bin/cli/qhelp
-job "qhelp html" /dev/null "$qhelp" html src.HLX -o site --force
-job "qhelp html --single" /dev/null "$qhelp" html src.HLX -o single --force --single
-text_job="qhelp text"  # the export beside the plain text of the same file
+declare -A hlx
+for kind in "${kinds[@]}"; do
+  src=$kind.txt
+  echo "$kind source: ${size[$kind]} bytes, $(wc -l < "$src") lines, $(grep -c $'^\f' "$src") chapters"
+  "$bin/compiler/qbuild" "$src" >/dev/null   # $kind.HLX for the reading jobs
+  hlx[$kind]=$(stat -c %s "$kind.HLX")
+  "$qhelp" text -f -o "$kind.plain" "$kind.HLX"   # the plain text that cat and grep read
+  job "$kind qbuild" /dev/null "$bin/compiler/qbuild" "$src"
+  job "$kind floor (qbuild I/O)" /dev/null "$bin/bench/io_floor" qbuild "$src" f.HLC f.HLX "${hlx[$kind]}"
+  for tool in "${tools[@]}"; do
+    job "$kind $tool -1" "$kind.$tool" $tool -1 -c "$src"
+  done
+  job "$kind qhelp build" /dev/null "$qhelp" build -f -o "q.$kind.HLX" "$src"
+  script "cat.$kind.sh" "cat $src > cat.$kind.out"
+  job "$kind cat source" /dev/null sh "cat.$kind.sh"
+  job "$kind qunbuild" /dev/null "$bin/decompiler/qunbuild" "$kind.HLX" "$kind.out"
+  job "$kind floor (qunbuild I/O)" /dev/null "$bin/bench/io_floor" qunbuild "$kind.HLX" f.txt "${size[$kind]}"
+  for tool in "${tools[@]}"; do
+    $tool -1 -c "$src" > "$kind.$tool"
+    job "$kind $tool -d" "dec.$kind.$tool" $tool -d -c "$kind.$tool"
+  done
+  job "$kind qhelp text" /dev/null "$qhelp" text -f -o "q.$kind.utf8" "$kind.HLX"
+  script "catplain.$kind.sh" "cat $kind.plain > catplain.$kind.out"
+  job "$kind cat text" /dev/null sh "catplain.$kind.sh"
+  # Searching one fixed string: qhelp grep over the compiled file against
+  # grep over the plain text (grep -a: it holds box characters).
+  script "qgrep.$kind.sh" "exec \"$qhelp\" grep -F \"$pattern\" $kind.HLX"
+  # (Into a file: grep stops at the first match when its output is /dev/null.)
+  job "$kind qhelp grep -F" "qgrep.$kind.out" sh "qgrep.$kind.sh"
+  script "grep.$kind.sh" "exec grep -a -F \"$pattern\" $kind.plain"
+  job "$kind grep -F" "grep.$kind.out" sh "grep.$kind.sh"
+  job "$kind qhelp html" /dev/null "$qhelp" html "$kind.HLX" -o "site.$kind" --force
+  job "$kind qhelp html --single" /dev/null "$qhelp" html "$kind.HLX" -o "single.$kind" --force --single
+done
 
 for ((r = 0; r < runs; ++r)); do
   for k in "${!names[@]}"; do
@@ -85,10 +95,14 @@ for ((r = 0; r < runs; ++r)); do
     "$timer" 1 "${outs[$k]}" -- ${cmds[$k]} >> "times.$k"
   done
 done
-cmp -s src.txt src.out || { echo "round trip FAILED: src.out differs from src.txt" >&2; exit 1; }
-cmp -s src.HLX q.HLX || { echo "qhelp build FAILED: q.HLX differs from qbuild's" >&2; exit 1; }
-"$bin/cli/qhelp" source -f -o q.back q.utf8
-cmp -s src.txt q.back || { echo "qhelp text | source FAILED: differs from the source" >&2; exit 1; }
+for kind in "${kinds[@]}"; do
+  cmp -s "$kind.txt" "$kind.out" || { echo "round trip FAILED: $kind.out differs from $kind.txt" >&2; exit 1; }
+  cmp -s "$kind.HLX" "q.$kind.HLX" || { echo "qhelp build FAILED: q.$kind.HLX differs from qbuild's" >&2; exit 1; }
+  "$qhelp" source -f -o "q.$kind.back" "q.$kind.utf8"
+  cmp -s "$kind.txt" "q.$kind.back" || { echo "qhelp text | source FAILED: $kind" >&2; exit 1; }
+  matches=$(sh "qgrep.$kind.sh" | wc -l); expected=$(sh "grep.$kind.sh" | wc -l)
+  [ "$matches" = "$expected" ] || { echo "qhelp grep FAILED: $matches lines, grep $expected" >&2; exit 1; }
+done
 declare -A secs kibs cpus
 median() { sort -n -k"$1" "$2" | awk -v k="$1" '{ t[NR] = $k } END { print t[int((NR + 1) / 2)] }'; }
 for k in "${!names[@]}"; do
@@ -97,56 +111,97 @@ for k in "${!names[@]}"; do
   kibs[${names[$k]}]=$(awk '$2 > m { m = $2 } END { print m }' "times.$k")
 done
 
-printf "%-22s %8s %6s %9s %8s %8s %8s %7s\n" program "wall s" MB/s "peak KiB" "x floor" "cpu s" "x floor" size
-row() {  # name floor_name compressed_bytes
-  local s=${secs[$1]} c=${cpus[$1]}
-  printf "%-22s %8.3f %6s %9s %8s %8.3f %8s %6s%%\n" "$1" "$s" "$(mb "$size" "$s")" "${kibs[$1]}" \
-    "$([ -n "$2" ] && ratio "$s" "${secs[$2]}" || echo -)" "$c" \
-    "$([ -n "$2" ] && ratio "$c" "${cpus[$2]}" || echo -)" \
-    "$(awk -v c="$3" -v s="$size" 'BEGIN { printf "%.1f", 100 * c / s }')"
-}
-row qbuild "  floor (qbuild I/O)" "$hlx"
-row "qhelp build" "  floor (qbuild I/O)" "$hlx"
-row "  floor (qbuild I/O)" "" "$hlx"
-for tool in "${tools[@]}"; do row "$tool -1" "  floor (qbuild I/O)" "$(stat -c %s "src.$tool")"; done
-row qunbuild "  floor (qunbuild I/O)" "$hlx"
-row "qhelp text" "  floor (qunbuild I/O)" "$hlx"
-row "  floor (qunbuild I/O)" "" "$hlx"
-for tool in "${tools[@]}"; do row "$tool -d" "  floor (qunbuild I/O)" "$(stat -c %s "src.$tool")"; done
-echo "(x floor: time over the floor's; cpu: user + system time of the process; size: compressed over source size)"
-echo
-for tool in "${tools[@]}"; do
-  echo "wall time qbuild / $tool -1: $(ratio "${secs[qbuild]}" "${secs[$tool -1]}")   qunbuild / $tool -d: $(ratio "${secs[qunbuild]}" "${secs[$tool -d]}")"
+for kind in "${kinds[@]}"; do
+  n=${size[$kind]}
+  echo
+  echo "== $kind lines ($n bytes of source)"
+  printf "%-28s %8s %6s %9s %8s %8s %8s %7s\n" program "wall s" MB/s "peak KiB" "x floor" "cpu s" "x floor" size
+  row() {  # name floor_name compressed_bytes
+    local s=${secs[$kind $1]} c=${cpus[$kind $1]}
+    printf "%-28s %8.3f %6s %9s %8s %8.3f %8s %6s%%\n" "$1" "$s" "$(mb "$n" "$s")" "${kibs[$kind $1]}" \
+      "$([ -n "$2" ] && ratio "$s" "${secs[$kind $2]}" || echo -)" "$c" \
+      "$([ -n "$2" ] && ratio "$c" "${cpus[$kind $2]}" || echo -)" \
+      "$(awk -v c="$3" -v s="$n" 'BEGIN { printf "%.1f", 100 * c / s }')"
+  }
+  row qbuild "floor (qbuild I/O)" "${hlx[$kind]}"
+  row "qhelp build" "floor (qbuild I/O)" "${hlx[$kind]}"
+  row "floor (qbuild I/O)" "" "${hlx[$kind]}"
+  row "cat source" "" "$n"
+  for tool in "${tools[@]}"; do row "$tool -1" "floor (qbuild I/O)" "$(stat -c %s "$kind.$tool")"; done
+  row qunbuild "floor (qunbuild I/O)" "${hlx[$kind]}"
+  row "qhelp text" "floor (qunbuild I/O)" "${hlx[$kind]}"
+  row "floor (qunbuild I/O)" "" "${hlx[$kind]}"
+  row "cat text" "" "$(stat -c %s "$kind.plain")"
+  for tool in "${tools[@]}"; do row "$tool -d" "floor (qunbuild I/O)" "$(stat -c %s "$kind.$tool")"; done
+  row "qhelp grep -F" "" "${hlx[$kind]}"
+  row "grep -F" "" "$(stat -c %s "$kind.plain")"
+  row "qhelp html" "" "${hlx[$kind]}"
+  row "qhelp html --single" "" "${hlx[$kind]}"
+  echo "(x floor: time over the floor's; cpu: user + system time of the process; size: output or" \
+    "input over source size; grep: \"$pattern\", $(sh "grep.$kind.sh" | wc -l) lines;" \
+    "site: $(find "site.$kind" -name '*.html' | wc -l) pages)"
 done
-# qhelp's large-buffer commands beside the fastest usual compressor.
-if [[ " ${tools[*]} " == *" zstd "* ]]; then
-  echo "wall time qhelp build / zstd -1: $(ratio "${secs[qhelp build]}" "${secs[zstd -1]}")   qhelp text / zstd -d: $(ratio "${secs[qhelp text]}" "${secs[zstd -d]}")"
-fi
+
+# The figures the speed work aims at, both kinds side by side: wall time
+# over wall time, from the same rounds.
+echo
+w() { echo "${secs[$1]:-}"; }
+goal_row() {  # label goal a b  (for each kind: a / b)
+  local label=$1 goal=$2 a=$3 b=$4 out=()
+  for kind in "${kinds[@]}"; do
+    if [ -n "$(w "$kind $a")" ] && [ -n "$(w "$kind $b")" ]; then
+      out+=("$(ratio "$(w "$kind $a")" "$(w "$kind $b")")")
+    else
+      out+=(-)
+    fi
+  done
+  printf "%-42s %8s %8s %8s\n" "$label" "${out[0]}" "${out[1]}" "$goal"
+}
+printf "%-42s %8s %8s %8s\n" "figure (wall time over wall time)" long short goal
+goal_row "qbuild / its floor" "<= 1.2" qbuild "floor (qbuild I/O)"
+goal_row "qunbuild / its floor" "<= 1.2" qunbuild "floor (qunbuild I/O)"
+goal_row "qunbuild / gzip -d" "< 1" qunbuild "gzip -d"
+goal_row "qhelp build / zstd -1" "< 1" "qhelp build" "zstd -1"
+goal_row "qhelp build / cat of its source" "<= 2" "qhelp build" "cat source"
+goal_row "qhelp text / zstd -d" "< 1" "qhelp text" "zstd -d"
+goal_row "qhelp text / cat of its output" "<= 1.25" "qhelp text" "cat text"
+goal_row "qhelp grep -F / grep -F on the plain text" "<= 1.2" "qhelp grep -F" "grep -F"
+goal_row "qhelp html / qhelp text" "<= 1.5" "qhelp html" "qhelp text"
+goal_row "qhelp html --single / qhelp text" "" "qhelp html --single" "qhelp text"
 
 echo
-if have zstd; then
-  matches=$(sh qgrep.sh | wc -l); expected=$(sh zgrep.sh | wc -l)
-  [ "$matches" = "$expected" ] || { echo "qhelp grep FAILED: $matches lines, grep $expected" >&2; exit 1; }
-fi
-printf "%-22s %8s %6s %9s %8s\n" search "wall s" MB/s "peak KiB" "cpu s"
-for name in "qhelp grep -F" "zstd -dc | grep -F"; do
-  [ -n "${secs[$name]:-}" ] || continue
-  printf "%-22s %8.3f %6s %9s %8.3f\n" "$name" "${secs[$name]}" "$(mb "$size" "${secs[$name]}")" \
-    "${kibs[$name]}" "${cpus[$name]}"
-done
-have zstd && echo "wall time qhelp grep -F / zstd -dc | grep -F: $(ratio "${secs[qhelp grep -F]}" "${secs[zstd -dc | grep -F]}") (\"$pattern\", $matches lines; MB/s of source text)"
+read -r s qb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
+read -r s qu_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
+cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
+read -r s hb_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" build -f -o q.small.HLX small.txt)
+read -r s ht_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" text -f -o q.small.utf8 small.HLX)
+read -r s html_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" html small.HLX -o small_site --force)
+cmp -s small.HLX q.small.HLX || { echo "qhelp build FAILED: q.small.HLX" >&2; exit 1; }
+printf "%-28s %10s %10s %10s %8s\n" "peak resident memory (KiB)" "1 KB" long short bound
+mem_row() {  # label small_kib job bound
+  printf "%-28s %10s %10s %10s %8s\n" "  $1" "$2" "${kibs[long $3]}" "${kibs[short $3]}" "$4"
+}
+mem_row qbuild "$qb_small_kib" qbuild "4 MiB"
+mem_row qunbuild "$qu_small_kib" qunbuild "4 MiB"
+mem_row "qhelp build" "$hb_small_kib" "qhelp build" "8 MiB"
+mem_row "qhelp text" "$ht_small_kib" "qhelp text" "8 MiB"
+mem_row "qhelp html" "$html_small_kib" "qhelp html" "16 MiB"
+
+# The rest reads the long source's compiled file.
+ln -sf long.HLX src.HLX
+hlx=${hlx[long]}
 
 # Reading only what a call needs: the bytes that showing the last chapter
 # reads from the compiled file (strace), against the index and that
 # chapter's records, which are all it should read.
 echo
 if have strace; then
-  list=$("$bin/cli/qhelp" list src.HLX)
+  list=$("$qhelp" list src.HLX)
   records_at=$(awk '/^line records/ { print $5 }' <<<"$list")
   last=$(tail -n 1 <<<"$list")
   chapter=$(awk '{ print $1 }' <<<"$last"); at=$(awk '{ print $2 }' <<<"$last")
   # qhelp reads its files by position (pread64).
-  strace -o show.strace -e trace=openat,read,pread64 "$bin/cli/qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
+  strace -o show.strace -e trace=openat,read,pread64 "$qhelp" show --no-pager src.HLX "#$chapter" >/dev/null
   read_bytes=$(awk '/openat\(.*"src.HLX"/ { split($0, r, "= "); fd = r[2] + 0 }
     fd != "" && $0 ~ "^(read|pread64)\\(" fd "," { split($0, r, "= "); n += r[2] } END { print n + 0 }' show.strace)
   chapter_bytes=$((hlx - at)); limit=$((records_at + chapter_bytes))
@@ -156,29 +211,6 @@ else
   echo "strace not found: the bytes that show reads are not counted"
 fi
 
-echo
-printf "%-22s %8s %9s %8s %s\n" export "wall s" "peak KiB" "cpu s" "x $text_job"
-for name in "qhelp html" "qhelp html --single"; do
-  printf "%-22s %8.3f %9s %8.3f %s\n" "$name" "${secs[$name]}" "${kibs[$name]}" "${cpus[$name]}" \
-    "$(ratio "${secs[$name]}" "${secs[$text_job]}")"
-done
-printf "%-22s %8.3f %9s %8.3f\n" "$text_job" "${secs[$text_job]}" "${kibs[$text_job]}" "${cpus[$text_job]}"
-echo "(site: $(find site -name '*.html' | wc -l) pages, $(du -sm site | cut -f1) MB; single page: $(du -sm single | cut -f1) MB)"
-
-echo
-read -r s qb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/compiler/qbuild" small.txt)
-read -r s qu_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/decompiler/qunbuild" small.HLX small.out)
-cmp -s small.txt small.out || { echo "round trip FAILED: small.out" >&2; exit 1; }
-read -r s hb_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/cli/qhelp" build -f -o q.small.HLX small.txt)
-read -r s ht_small_kib c < <("$timer" "$runs" /dev/null -- "$bin/cli/qhelp" text -f -o q.small.utf8 small.HLX)
-cmp -s small.HLX q.small.HLX || { echo "qhelp build FAILED: q.small.HLX" >&2; exit 1; }
-echo "peak resident memory (KiB):   1 KB source   60 MB source"
-printf "  qbuild                    %10s %14s\n" "$qb_small_kib" "${kibs[qbuild]}"
-printf "  qunbuild                  %10s %14s\n" "$qu_small_kib" "${kibs[qunbuild]}"
-printf "  qhelp build               %10s %14s\n" "$hb_small_kib" "${kibs[qhelp build]}"
-printf "  qhelp text                %10s %14s\n" "$ht_small_kib" "${kibs[qhelp text]}"
-read -r s html_small_kib c < <("$timer" "$runs" /dev/null -- "$qhelp" html small.HLX -o small_site --force)
-printf "  qhelp html                %10s %14s\n" "$html_small_kib" "${kibs[qhelp html]}"
 
 echo
 # qhelp view on the 60 MB file: the bytes that opening it and drawing the
@@ -238,7 +270,7 @@ if have tmux; then
     tmux -L "$sock" kill-server
   }
   printf "  qhelp view in tmux        %10s %12s\n" "$(view_peak small.HLX 1)" \
-    "$(view_peak src.HLX "$(grep -c $'^\f' src.txt)")"
+    "$(view_peak src.HLX "$(grep -c $'^\f' long.txt)")"
 else
   echo "  tmux not found: the real program's memory skipped"
 fi
@@ -255,19 +287,36 @@ echo
 if have valgrind; then
   # The coder's own instructions: callgrind counts only inside PackLine,
   # UnpackLine or WalkLine, and the set-up's calls (REPS = 0) are taken off.
-  count() {  # op reps function -> instructions
+  count() {  # op reps function kind -> instructions
     valgrind --tool=callgrind --callgrind-out-file=/dev/null \
       --toggle-collect="qh::$3(unsigned char const*, unsigned long, unsigned char*)" \
-      "$bin/bench/line_code_count" "$1" "$2" 2>&1 >/dev/null |
+      "$bin/bench/line_code_count" "$1" "$2" "$4" 2>&1 >/dev/null |
       awk '/Collected :/ { print $4 }'
   }
-  bytes=$("$bin/bench/line_code_count" pack 0 | awk '{ print $1 }')
-  for op in pack unpack walk; do
-    case $op in pack) fn=PackLine ;; unpack) fn=UnpackLine ;; walk) fn=WalkLine ;; esac
-    base=$(count $op 0 $fn); full=$(count $op 3 $fn)
-    echo "$(printf '%-10s' $fn) $(awk -v f="$full" -v b="$base" -v n="$bytes" \
-      'BEGIN { printf "%.2f", (f - b) / 3 / n }') instructions per text byte (callgrind)"
+  # Whole programs on 6 MB of each kind: every instruction of the run.
+  whole() {  # command... -> instructions
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      awk '/Collected :/ { print $4 }'
+  }
+  per() { awk -v f="$1" -v b="$2" -v n="$3" -v r="$4" 'BEGIN { printf "%.2f", (f - b) / r / n }'; }
+  printf "%-36s %8s %8s\n" "instructions per text byte (callgrind)" long short
+  declare -A ipb
+  for kind in "${kinds[@]}"; do
+    g=${gen[$kind]}
+    bytes=$("$bin/bench/line_code_count" pack 0 "$g" | awk '{ print $1 }')
+    for fn in PackLine UnpackLine WalkLine; do
+      case $fn in PackLine) op=pack ;; UnpackLine) op=unpack ;; WalkLine) op=walk ;; esac
+      ipb[$kind $fn]=$(per "$(count $op 3 $fn "$g")" "$(count $op 0 $fn "$g")" "$bytes" 3)
+    done
+    "$bin/bench/gen_help_source" "cg$kind.txt" 6000000 1 "$g" 2>/dev/null
+    ipb[$kind qbuild]=$(per "$(whole "$bin/compiler/qbuild" "cg$kind.txt")" 0 6000000 1)
+    ipb[$kind qunbuild]=$(per "$(whole "$bin/decompiler/qunbuild" "cg$kind.HLX" "cg$kind.out")" 0 6000000 1)
+    cmp -s "cg$kind.txt" "cg$kind.out" || { echo "round trip FAILED: cg$kind.out" >&2; exit 1; }
   done
+  for name in qbuild qunbuild PackLine UnpackLine WalkLine; do
+    printf "%-36s %8s %8s\n" "  $name" "${ipb[long $name]}" "${ipb[short $name]}"
+  done
+  echo "(the coders over 1 MiB of lines; the programs over a source of 6,000,000 bytes, a whole run)"
 else
   echo "valgrind not found: instruction counts skipped"
 fi
