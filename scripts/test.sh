@@ -29,8 +29,8 @@ run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build (address, undefined)"
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=ON
 echo "== thread sanitizer (the tests of the code that runs threads)"
-threaded=(support_test platform_folders_test reading_test exporter_test browser_test
-          qhelp_test html_command_test)
+threaded=(support_test platform_test platform_folders_test compiler_parallel_test reading_test
+          exporter_test browser_test qhelp_test html_command_test)
 cmake -S . -B build/tsan -DQH_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQH_SANITIZE_THREAD=ON >/dev/null
 cmake --build build/tsan -j"$jobs" --target "${threaded[@]}"
