@@ -24,7 +24,7 @@ for ((i = 0; i < ${#line}; i++)); do
 done
 COMP_WORDS=("${words[@]}" "$word") COMP_CWORD=${#words[@]}
 COMP_LINE=$line COMP_POINT=${#line}
-spec=$(complete -p qhelp) && [[ $spec == 'complete -F '*' qhelp' ]] || exit 2
-spec=${spec#complete -F }
-${spec% qhelp} qhelp "$word" "${words[-1]}"
+registered=$(complete -p qhelp) && [[ $registered == 'complete -F '*' qhelp' ]] || exit 2
+registered=${registered#complete -F }
+${registered% qhelp} qhelp "$word" "${words[-1]}"
 printf '%s\n' "${COMPREPLY[@]}"
