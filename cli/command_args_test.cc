@@ -14,25 +14,20 @@ const std::vector<KnownOption> kGrepLike = {
     {'h', "no-filename", ""}, {'A', "after-context", "", "NUM"},
     {0, "color", "", "WHEN", true}};
 
-TEST(CommandArgsTest, AnOptionMayTakeHAndOptionalValues) {
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> options;
-    std::vector<std::string> operands;
-    bool help;
-  };
-  const Case cases[] = {
-      {{"-h", "x"}, {{"no-filename", ""}}, {"x"}, false},
-      {{"-hA2"}, {{"no-filename", ""}, {"after-context", "2"}}, {}, false},
-      {{"--help"}, {}, {}, true},
-      {{"--color", "x"}, {{"color", ""}}, {"x"}, false},  // x stays an operand
-      {{"--color=never"}, {{"color", "never"}}, {}, false},
-      {{"--color="}, {{"color", ""}}, {}, false},
-  };
+// A command line, and what the parser must make of it.
+struct Case {
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> options;  // (name, value) in order
+  std::vector<std::string> operands;
+  bool help;
+};
+
+template <size_t N>
+void ExpectParsed(const Case (&cases)[N], const std::vector<KnownOption>& known) {
   for (const Case& c : cases) {
     CommandArgs args;
     std::string error;
-    ASSERT_TRUE(ParseCommandArgs(c.args, kGrepLike, &args, &error)) << error;
+    ASSERT_TRUE(ParseCommandArgs(c.args, known, &args, &error)) << error;
     std::vector<std::pair<std::string, std::string>> options;
     for (size_t i = 0; i < args.options.size(); ++i)
       options.emplace_back(std::string(args.options[i]), args.values[i]);
@@ -42,13 +37,19 @@ TEST(CommandArgsTest, AnOptionMayTakeHAndOptionalValues) {
   }
 }
 
-TEST(CommandArgsTest, OptionsValuesAndOperandsInEveryForm) {
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> options;
-    std::vector<std::string> operands;
-    bool help;
+TEST(CommandArgsTest, AnOptionMayTakeHAndOptionalValues) {
+  const Case cases[] = {
+      {{"-h", "x"}, {{"no-filename", ""}}, {"x"}, false},
+      {{"-hA2"}, {{"no-filename", ""}, {"after-context", "2"}}, {}, false},
+      {{"--help"}, {}, {}, true},
+      {{"--color", "x"}, {{"color", ""}}, {"x"}, false},  // x stays an operand
+      {{"--color=never"}, {{"color", "never"}}, {}, false},
+      {{"--color="}, {{"color", ""}}, {}, false},
   };
+  ExpectParsed(cases, kGrepLike);
+}
+
+TEST(CommandArgsTest, OptionsValuesAndOperandsInEveryForm) {
   const Case cases[] = {
       {{"a.txt"}, {}, {"a.txt"}, false},
       {{"-o", "x", "a"}, {{"output", "x"}}, {"a"}, false},
@@ -64,17 +65,7 @@ TEST(CommandArgsTest, OptionsValuesAndOperandsInEveryForm) {
       {{"-h"}, {}, {}, true},
       {{"a", "--help"}, {}, {"a"}, true},
   };
-  for (const Case& c : cases) {
-    CommandArgs args;
-    std::string error;
-    ASSERT_TRUE(ParseCommandArgs(c.args, kKnown, &args, &error)) << error;
-    std::vector<std::pair<std::string, std::string>> options;
-    for (size_t i = 0; i < args.options.size(); ++i)
-      options.emplace_back(std::string(args.options[i]), args.values[i]);
-    EXPECT_EQ(options, c.options) << c.args[0];
-    EXPECT_EQ(args.operands, c.operands) << c.args[0];
-    EXPECT_EQ(args.help, c.help) << c.args[0];
-  }
+  ExpectParsed(cases, kKnown);
   CommandArgs args;
   std::string error;
   ASSERT_TRUE(ParseCommandArgs({"-o", "x", "-o", "y"}, kKnown, &args, &error));
