@@ -16,12 +16,15 @@ if [[ -z ${QH_CORPUS_DIR:-} && -d ../shared/corpus ]]; then
   export QH_CORPUS_DIR
 fi
 jobs=$(nproc)
+# Many tests wait on other processes (tmux, strace, the browser): a few more
+# of them than there are processors keep the processors busy.
+test_jobs=$((jobs < 4 ? 4 : jobs))
 
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DQH_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$test_jobs"
 }
 
 echo "== ordinary build"
