@@ -3,6 +3,7 @@
 // fast coders must give the very same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 #include "decompiler/line_walker.h"
+#include "decompiler/unpacker_paths.h"
 #include "reading/packer_record.h"
 #include "reference/reference_line_code.h"
 #include "shared/char_tables.h"
@@ -52,6 +54,42 @@ bool ExpectPackersOnlyWhenPacked(const std::vector<uint8_t>& record) {
   return true;
 }
 
+// Each of the unpacker's two decoders (where the processor runs the vector
+// one) on one record: the same line as the reference coder's, and the same
+// look at its codes.
+void ExpectDecodersAgree(const std::vector<uint8_t>& record) {
+  const std::vector<uint8_t> want = ReferenceUnpack(record.data(), record.size());
+  std::vector<uint8_t> out(kMaxText);
+  LineCodes table_codes;
+  size_t n = TableUnpackLine(record.data(), record.size(), out.data(), &table_codes);
+  if (std::vector<uint8_t>(out.begin(), out.begin() + n) != want)
+    ADD_FAILURE() << "record: " << Hex(record.data(), record.size())
+                  << "\ntable decoder: " << Hex(out.data(), n) << "\nwanted: " << Hex(want.data(), want.size());
+  EXPECT_EQ(TableUnpackLine(record.data(), record.size(), out.data(), nullptr), n);
+  struct Vector {
+    const char* name;
+    bool runs;
+    size_t (*unpack)(const uint8_t*, size_t, uint8_t*, LineCodes*);
+  };
+  static const bool avx2 = Avx2UnpackerRuns(), avx512 = Avx512UnpackerRuns();
+  for (const Vector& v : {Vector{"AVX2", avx2, Avx2UnpackLine},
+                          Vector{"AVX-512", avx512, Avx512UnpackLine}}) {
+    if (!v.runs) continue;
+    LineCodes vector_codes;
+    n = v.unpack(record.data(), record.size(), out.data(), &vector_codes);
+    if (std::vector<uint8_t>(out.begin(), out.begin() + n) != want)
+      ADD_FAILURE() << "record: " << Hex(record.data(), record.size()) << "\n" << v.name
+                    << " decoder: " << Hex(out.data(), n) << "\nwanted: " << Hex(want.data(), want.size());
+    EXPECT_EQ(v.unpack(record.data(), record.size(), out.data(), nullptr), n) << v.name;
+    EXPECT_EQ(vector_codes.plain, table_codes.plain) << v.name << ": " << Hex(record.data(), record.size());
+    EXPECT_EQ(vector_codes.run_count, table_codes.run_count) << v.name << ": " << Hex(record.data(), record.size());
+    if (vector_codes.run_count == table_codes.run_count && table_codes.plain) {
+      EXPECT_TRUE(std::equal(table_codes.runs, table_codes.runs + table_codes.run_count, vector_codes.runs))
+          << v.name << ": " << Hex(record.data(), record.size());
+    }
+  }
+}
+
 // Every buffer below is exactly as large as the contracts say (the line,
 // the record, 255 bytes of output) and on the heap, so that AddressSanitizer
 // sees a step outside any of them.
@@ -63,6 +101,7 @@ void ExpectSamePack(const std::vector<uint8_t>& line) {
     FAIL() << "line: " << Hex(line.data(), line.size()) << "\npacked: " << Hex(out.data(), L)
            << "\nwanted: " << Hex(want.data(), want.size());
   const std::vector<uint8_t> record(out.begin(), out.begin() + L);
+  ExpectDecodersAgree(record);
   ExpectPackersOnlyWhenPacked(record);
   std::vector<uint8_t> back(kMaxText);
   const size_t n = UnpackLine(record.data(), L, back.data());
@@ -73,6 +112,7 @@ void ExpectSamePack(const std::vector<uint8_t>& line) {
 // The fast unpacker, the product's walker and the reference coder on one
 // record: the same line from all three.
 void ExpectSameUnpack(const std::vector<uint8_t>& record) {
+  ExpectDecodersAgree(record);
   ExpectPackersOnlyWhenPacked(record);
   std::vector<uint8_t> out(kMaxText);
   const size_t n = UnpackLine(record.data(), record.size(), out.data());
@@ -252,6 +292,7 @@ TEST(LineCodeDiff, RecordsNearThePackersAreTakenOnlyWhenTheyAreIt) {
         const unsigned shift = k % 2 ? 4 : 0;
         if (((changed[k / 2] >> shift) & 15) == v) continue;
         changed[k / 2] = static_cast<uint8_t>((changed[k / 2] & ~(15u << shift)) | (v << shift));
+        ExpectDecodersAgree(changed);
         ExpectPackersOnlyWhenPacked(changed);
       }
     }

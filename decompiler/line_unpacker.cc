@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "decompiler/line_walker.h"
+#include "decompiler/unpacker_paths.h"
 #include "shared/char_tables.h"
 #include "shared/line_run.h"
 
@@ -209,13 +210,29 @@ size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) 
   }
 }
 
+// The fastest decoder this processor runs, chosen once.
+using Decoder = size_t (*)(const uint8_t*, size_t, uint8_t*, LineCodes*);
+Decoder Fastest() {
+  if (Avx512UnpackerRuns()) return Avx512UnpackLine;
+  if (Avx2UnpackerRuns()) return Avx2UnpackLine;
+  return nullptr;
+}
+const Decoder kVector = Fastest();
+
 }  // namespace
 
+size_t TableUnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
+  return codes != nullptr ? Unpack<true>(record, L, line, codes)
+                          : Unpack<false>(record, L, line, nullptr);
+}
+
 size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
+  if (kVector != nullptr) return kVector(record, L, line, nullptr);
   return Unpack<false>(record, L, line, nullptr);
 }
 
 size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
+  if (kVector != nullptr) return kVector(record, L, line, codes);
   return Unpack<true>(record, L, line, codes);
 }
 
