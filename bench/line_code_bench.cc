@@ -9,6 +9,7 @@
 #include "decompiler/line_unpacker.h"
 #include "decompiler/line_walker.h"
 #include "decompiler/unpacker_paths.h"
+#include "shared/vector_units.h"
 #include "reference/reference_line_code.h"
 
 namespace qh::bench {
@@ -80,22 +81,22 @@ void BM_TableUnpackLine_Manual(benchmark::State& state) {
 }
 BENCHMARK(BM_TableUnpackLine_Manual);
 void BM_Avx2UnpackLine(benchmark::State& state) {
-  if (!Avx2UnpackerRuns()) return state.SkipWithError("no AVX2 here");
+  if (!HasAvx2()) return state.SkipWithError("no AVX2 here");
   Unpacking<Avx2UnpackLine>(state, Data());
 }
 BENCHMARK(BM_Avx2UnpackLine);
 void BM_Avx2UnpackLine_Manual(benchmark::State& state) {
-  if (!Avx2UnpackerRuns()) return state.SkipWithError("no AVX2 here");
+  if (!HasAvx2()) return state.SkipWithError("no AVX2 here");
   Unpacking<Avx2UnpackLine>(state, ManualData());
 }
 BENCHMARK(BM_Avx2UnpackLine_Manual);
 void BM_Avx512UnpackLine(benchmark::State& state) {
-  if (!Avx512UnpackerRuns()) return state.SkipWithError("no AVX-512 here");
+  if (!HasAvx512()) return state.SkipWithError("no AVX-512 here");
   Unpacking<Avx512UnpackLine>(state, Data());
 }
 BENCHMARK(BM_Avx512UnpackLine);
 void BM_Avx512UnpackLine_Manual(benchmark::State& state) {
-  if (!Avx512UnpackerRuns()) return state.SkipWithError("no AVX-512 here");
+  if (!HasAvx512()) return state.SkipWithError("no AVX-512 here");
   Unpacking<Avx512UnpackLine>(state, ManualData());
 }
 BENCHMARK(BM_Avx512UnpackLine_Manual);

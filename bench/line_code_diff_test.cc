@@ -16,9 +16,11 @@
 
 #include "bench/help_source.h"
 #include "compiler/line_packer.h"
+#include "compiler/packer_paths.h"
 #include "decompiler/line_unpacker.h"
 #include "decompiler/line_walker.h"
 #include "decompiler/unpacker_paths.h"
+#include "shared/vector_units.h"
 #include "reading/packer_record.h"
 #include "reference/reference_line_code.h"
 #include "shared/char_tables.h"
@@ -71,7 +73,7 @@ void ExpectDecodersAgree(const std::vector<uint8_t>& record) {
     bool runs;
     size_t (*unpack)(const uint8_t*, size_t, uint8_t*, LineCodes*);
   };
-  static const bool avx2 = Avx2UnpackerRuns(), avx512 = Avx512UnpackerRuns();
+  static const bool avx2 = HasAvx2(), avx512 = HasAvx512();
   for (const Vector& v : {Vector{"AVX2", avx2, Avx2UnpackLine},
                           Vector{"AVX-512", avx512, Avx512UnpackLine}}) {
     if (!v.runs) continue;
@@ -90,10 +92,23 @@ void ExpectDecodersAgree(const std::vector<uint8_t>& record) {
   }
 }
 
+// Each way of choosing the table (compiler/packer_paths.h) on one line:
+// the same table.
+void ExpectChoicesAgree(const std::vector<uint8_t>& line) {
+  if (line.empty()) return;
+  static const bool avx512 = HasAvx512();
+  const int plain = PlainChooseTable(line.data(), line.size());
+  EXPECT_EQ(ChooseTable(line.data(), line.size()), plain) << Hex(line.data(), line.size());
+  if (avx512) {
+    EXPECT_EQ(Avx512ChooseTable(line.data(), line.size()), plain) << "AVX-512: " << Hex(line.data(), line.size());
+  }
+}
+
 // Every buffer below is exactly as large as the contracts say (the line,
 // the record, 255 bytes of output) and on the heap, so that AddressSanitizer
 // sees a step outside any of them.
 void ExpectSamePack(const std::vector<uint8_t>& line) {
+  ExpectChoicesAgree(line);
   std::vector<uint8_t> out(kMaxRecord);
   const size_t L = PackLine(line.data(), line.size(), out.data());
   const std::vector<uint8_t> want = ReferencePack(line.data(), line.size());
@@ -268,6 +283,30 @@ TEST(LineCodeDiff, RunsAtEveryPositionOfAVector) {
         ExpectSamePack(line);
         if (HasFailure()) return;
       }
+    }
+  }
+}
+
+// The table choice counts every character of every line length up to the
+// longest: one character of each table at each position of a vector (the
+// last positions of the line among them), in lines of characters no table
+// holds, so that each count and tie turns on the character at that place.
+TEST(LineCodeDiff, TableCharacterAtEveryPositionOfEveryLength) {
+  std::vector<uint8_t> table_chars;
+  for (const auto& table : CharTables)
+    for (uint8_t c : table) table_chars.push_back(c);
+  for (size_t n = 1; n <= kMaxLine; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      std::vector<uint8_t> line(n, 'x');
+      for (uint8_t c : {table_chars[(n + at) % table_chars.size()], uint8_t{0xCD}, uint8_t{'E'}}) {
+        line[at] = c;
+        ExpectChoicesAgree(line);
+        // A tie: the same count for a table of a lower number further on.
+        line[n - 1 - at] = 'e';
+        ExpectChoicesAgree(line);
+        line.assign(n, 'x');
+      }
+      if (HasFailure()) return;
     }
   }
 }

@@ -24,7 +24,7 @@
 
 #include "decompiler/code_starts.h"
 #include "decompiler/line_walker.h"
-#include "decompiler/vector_tables.h"
+#include "shared/vector_tables.h"
 
 namespace qh {
 
@@ -228,20 +228,12 @@ QH_AVX2 size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes*
 
 }  // namespace
 
-bool Avx2UnpackerRuns() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-
 size_t Avx2UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
   return codes != nullptr ? Unpack<true>(record, L, line, codes)
                           : Unpack<false>(record, L, line, nullptr);
 }
 
 #else
-
-bool Avx2UnpackerRuns() { return false; }
 
 size_t Avx2UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
   return TableUnpackLine(record, L, line, codes);

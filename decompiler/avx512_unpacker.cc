@@ -10,11 +10,9 @@
 #include <immintrin.h>
 #endif
 
-#include <array>
-
 #include "decompiler/code_starts.h"
 #include "decompiler/line_walker.h"
-#include "decompiler/vector_tables.h"
+#include "shared/vector_tables.h"
 
 namespace qh {
 
@@ -24,26 +22,6 @@ namespace {
 #define QH_AVX512                                                                      \
   __attribute__((target("avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi," \
                         "avx512vbmi2")))
-
-// The vector tables four times over, a copy for each lane of 16 bytes
-// that a shuffle looks up.
-struct WideTable {
-  alignas(64) uint8_t codes[64];
-  alignas(64) uint8_t low[64];
-  alignas(64) uint8_t high[64];
-};
-
-constexpr auto kWideTables = [] {
-  std::array<WideTable, kTableCount> t{};
-  for (int table = 0; table < kTableCount; ++table) {
-    for (int k = 0; k < 64; ++k) {
-      t[table].codes[k] = kVectorTables[table].codes[k % 16];
-      t[table].low[k] = kVectorTables[table].low[k % 16];
-      t[table].high[k] = kVectorTables[table].high[k % 16];
-    }
-  }
-  return t;
-}();
 
 QH_AVX512 inline __m512i Load(const uint8_t* sixty_four) { return _mm512_load_si512(sixty_four); }
 
@@ -179,20 +157,12 @@ QH_AVX512 size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCode
 
 }  // namespace
 
-bool Avx512UnpackerRuns() {
-  return Avx2UnpackerRuns() && __builtin_cpu_supports("avx512f") &&
-         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
-}
-
 size_t Avx512UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
   return codes != nullptr ? Unpack<true>(record, L, line, codes)
                           : Unpack<false>(record, L, line, nullptr);
 }
 
 #else
-
-bool Avx512UnpackerRuns() { return false; }
 
 size_t Avx512UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
   return TableUnpackLine(record, L, line, codes);

@@ -9,6 +9,7 @@
 #include "decompiler/line_walker.h"
 #include "decompiler/unpacker_paths.h"
 #include "shared/char_tables.h"
+#include "shared/vector_units.h"
 #include "shared/line_run.h"
 
 namespace qh {
@@ -213,8 +214,8 @@ size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) 
 // The fastest decoder this processor runs, chosen once.
 using Decoder = size_t (*)(const uint8_t*, size_t, uint8_t*, LineCodes*);
 Decoder Fastest() {
-  if (Avx512UnpackerRuns()) return Avx512UnpackLine;
-  if (Avx2UnpackerRuns()) return Avx2UnpackLine;
+  if (HasAvx512()) return Avx512UnpackLine;
+  if (HasAvx2()) return Avx2UnpackLine;
   return nullptr;
 }
 const Decoder kVector = Fastest();

@@ -44,9 +44,11 @@ int BlockWriter::Write(const void* bytes, size_t n) {
   count_ += n;
   const auto* from = static_cast<const uint8_t*>(bytes);
   if (block_.capacity() < kBlockSize) block_.reserve(kBlockSize);
-  if (block_.size() + n > kBlockSize) {
+  // Large pieces go to the system as they are, rather than copied into
+  // the block first.
+  if (block_.size() + n > kBlockSize || n >= kDirectWrite) {
     if ((failed_ = Flush()) != 0) return failed_;
-    if (n >= kBlockSize) return failed_ = WriteOut(from, n);
+    if (n >= kDirectWrite) return failed_ = WriteOut(from, n);
   }
   block_.insert(block_.end(), from, from + n);
   return 0;

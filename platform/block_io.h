@@ -15,6 +15,8 @@
 namespace qh {
 
 inline constexpr size_t kBlockSize = 256 * 1024;
+// BlockWriter writes pieces of this size or more straight to the handle.
+inline constexpr size_t kDirectWrite = 64 * 1024;
 
 // The operand that names standard input (or standard output).
 inline constexpr std::string_view kStandardStream = kStandardInputName;

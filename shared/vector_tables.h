@@ -1,7 +1,7 @@
-// The character tables as the vector decoders look them up: 16 bytes for
-// a byte shuffle each.
-#ifndef QH_DECOMPILER_VECTOR_TABLES_H_
-#define QH_DECOMPILER_VECTOR_TABLES_H_
+// The character tables as the vector coders look them up: 16 bytes for a
+// byte shuffle each.
+#ifndef QH_SHARED_VECTOR_TABLES_H_
+#define QH_SHARED_VECTOR_TABLES_H_
 
 #include <array>
 #include <cstdint>
@@ -33,6 +33,26 @@ inline constexpr auto kVectorTables = [] {
   return t;
 }();
 
+// The same four times over, a copy for each lane of 16 bytes that a
+// shuffle of 64 bytes looks up.
+struct WideTable {
+  alignas(64) uint8_t codes[64];
+  alignas(64) uint8_t low[64];
+  alignas(64) uint8_t high[64];
+};
+
+inline constexpr auto kWideTables = [] {
+  std::array<WideTable, kTableCount> t{};
+  for (int table = 0; table < kTableCount; ++table) {
+    for (int k = 0; k < 64; ++k) {
+      t[table].codes[k] = kVectorTables[table].codes[k % 16];
+      t[table].low[k] = kVectorTables[table].low[k % 16];
+      t[table].high[k] = kVectorTables[table].high[k % 16];
+    }
+  }
+  return t;
+}();
+
 }  // namespace qh
 
-#endif  // QH_DECOMPILER_VECTOR_TABLES_H_
+#endif  // QH_SHARED_VECTOR_TABLES_H_
