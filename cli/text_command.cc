@@ -159,7 +159,7 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
         batch.decoded = 0;
         return batch.records.count > 0;
       },
-      [&](size_t slot) { Decode(slots[slot]); });
+      [&](size_t slot, size_t) { Decode(slots[slot]); });
   int failed = 0;
   auto write = [&](Batch& done) {
     for (const std::string& note : done.damage) Note(note);

@@ -177,7 +177,7 @@ CompileStatus CompileSourceInParallel(SourceBytes& bytes, HelpCompiler& compiler
   CompileStatus stopped;
   {
     OrderedFetch fetched(pieces.size(), workers, fetch,
-                         [&pieces](size_t slot) { SplitAndPack(pieces[slot]); });
+                         [&pieces](size_t slot, size_t) { SplitAndPack(pieces[slot]); });
     size_t slot;
     while (fetched.TakeNext(&slot)) {
       const Piece& piece = pieces[slot];

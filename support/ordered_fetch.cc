@@ -21,8 +21,8 @@ OrderedFetch::OrderedFetch(size_t slots, size_t workers, Fetch fetch, Work work)
     // A system that gives no more threads leaves the work to those it
     // gave, or to the taking thread alone.
     try {
-      threads_.emplace_back([this] {
-        while (Step()) {
+      threads_.emplace_back([this, i] {
+        while (Step(i)) {
         }
       });
     } catch (const std::system_error&) {
@@ -41,7 +41,7 @@ OrderedFetch::~OrderedFetch() {
   for (std::thread& t : threads_) t.join();
 }
 
-bool OrderedFetch::Step() {
+bool OrderedFetch::Step(size_t worker) {
   size_t slot;
   {
     std::lock_guard<std::mutex> lock(fetching_);
@@ -61,7 +61,7 @@ bool OrderedFetch::Step() {
     state.store(kBusy, std::memory_order_relaxed);
     ++fetched_;
   }
-  work_(slot);
+  work_(slot, worker);
   state_[slot]->store(kDone, std::memory_order_release);
   state_[slot]->notify_all();
   return true;
@@ -73,7 +73,7 @@ bool OrderedFetch::TakeNext(size_t* slot) {
   uint32_t now = state.load(std::memory_order_acquire);
   // Without workers the work is done here.
   if (threads_.empty() && now == kFree) {
-    Step();
+    Step(0);
     now = state.load(std::memory_order_acquire);
   }
   while (now != kDone && now != kEnd) now = WaitWhileEqual(state, now);

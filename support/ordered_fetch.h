@@ -25,12 +25,13 @@ class OrderedFetch {
   // there is none (the end of the source, or a failure the caller keeps).
   // One call at a time, in the order of the pieces.
   using Fetch = std::function<bool(size_t slot)>;
-  // Does the work of the piece in slot.
-  using Work = std::function<void(size_t slot)>;
+  // Does the work of the piece in slot, on the worker numbered worker
+  // (0 .. workers - 1, for state that each worker keeps).
+  using Work = std::function<void(size_t slot, size_t worker)>;
 
-  // Starts up to `workers` threads (at least one; the work is then done in
-  // TakeNext when the system gives none) over `slots` slots (at least 2),
-  // each fetching and working until fetch gives no more.
+  // Starts up to `workers` threads (at least one) over `slots` slots (at
+  // least 2), each fetching and working until fetch gives no more. When
+  // the system gives no thread, the work is done in TakeNext as worker 0.
   OrderedFetch(size_t slots, size_t workers, Fetch fetch, Work work);
   // Stops the workers (those that work finish their piece) and ends them.
   ~OrderedFetch();
@@ -46,8 +47,9 @@ class OrderedFetch {
   void Release();
 
  private:
-  // One fetch and its work; false when there was no piece (or the end came).
-  bool Step();
+  // One fetch and its work on the worker numbered worker; false when there
+  // was no piece (or the end came).
+  bool Step(size_t worker);
 
   Fetch fetch_;
   Work work_;

@@ -30,7 +30,7 @@ TEST(OrderedFetchTest, PiecesComeBackInTheOrderFetched) {
             fetching.fetch_sub(1);
             return more;
           },
-          [&](size_t slot) {
+          [&](size_t slot, size_t) {
             std::mt19937 random(static_cast<unsigned>(fetched[slot]));
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
             worked[slot] = fetched[slot] * 2;
@@ -49,7 +49,7 @@ TEST(OrderedFetchTest, PiecesComeBackInTheOrderFetched) {
 }
 
 TEST(OrderedFetchTest, NoPieceAtAll) {
-  OrderedFetch fetch(3, 4, [](size_t) { return false; }, [](size_t) { ADD_FAILURE(); });
+  OrderedFetch fetch(3, 4, [](size_t) { return false; }, [](size_t, size_t) { ADD_FAILURE(); });
   size_t slot;
   EXPECT_FALSE(fetch.TakeNext(&slot));
 }
@@ -66,7 +66,7 @@ TEST(OrderedFetchTest, StoppingEarlyEndsTheWorkers) {
           if (ended) ADD_FAILURE() << "a fetch after the end";
           return ++fetches < 100000;
         },
-        [](size_t) {});
+        [](size_t, size_t) {});
     size_t slot;
     for (int i = 0; i < 10; ++i) {
       ASSERT_TRUE(fetch.TakeNext(&slot));
