@@ -85,6 +85,11 @@ void ExpectDecodersAgree(const std::vector<uint8_t>& record) {
     EXPECT_EQ(v.unpack(record.data(), record.size(), out.data(), nullptr), n) << v.name;
     EXPECT_EQ(vector_codes.plain, table_codes.plain) << v.name << ": " << Hex(record.data(), record.size());
     EXPECT_EQ(vector_codes.run_count, table_codes.run_count) << v.name << ": " << Hex(record.data(), record.size());
+    // The table the decoder counted as the packer's choice, where it did.
+    if (vector_codes.plain && vector_codes.most_held != 0 && n > 0) {
+      EXPECT_EQ(vector_codes.most_held, PlainChooseTable(out.data(), n))
+          << v.name << ": " << Hex(record.data(), record.size());
+    }
     if (vector_codes.run_count == table_codes.run_count && table_codes.plain) {
       EXPECT_TRUE(std::equal(table_codes.runs, table_codes.runs + table_codes.run_count, vector_codes.runs))
           << v.name << ": " << Hex(record.data(), record.size());

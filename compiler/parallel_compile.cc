@@ -141,7 +141,7 @@ CompileStatus CompileSourceInParallel(SourceBytes& bytes, HelpCompiler& compiler
     if (ended || error != 0) return false;
     Piece& piece = pieces[slot];
     piece.text.resize(kCompilePiece);
-    std::memcpy(piece.text.data(), carry.data(), carry.size());
+    if (!carry.empty()) std::memcpy(piece.text.data(), carry.data(), carry.size());
     piece.size = carry.size();
     while (piece.size < kCompilePiece) {
       if (taken == size) {

@@ -215,6 +215,7 @@ QH_AVX2 size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes*
   if constexpr (kCheck) {
     codes->plain = L == 0;
     codes->run_count = 0;
+    codes->most_held = 0;
   }
   if (L == 0) return 0;
   const unsigned table_number = record[0] & 15;

@@ -25,6 +25,34 @@ namespace {
 
 QH_AVX512 inline __m512i Load(const uint8_t* sixty_four) { return _mm512_load_si512(sixty_four); }
 
+// Each byte's set of tables from a table of 256 (shared/vector_tables.h).
+QH_AVX512 inline __m512i SetsOf(__m512i c, const TableSets& sets) {
+  const __m512i below = _mm512_permutex2var_epi8(Load(sets.bits), c, Load(sets.bits + 64));
+  const __m512i above = _mm512_permutex2var_epi8(Load(sets.bits + 128), c, Load(sets.bits + 192));
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(c), below, above);
+}
+
+// The characters of the lanes set in `lanes` that each table holds, added
+// to counts.
+QH_AVX512 inline void CountHeld(__m512i c, uint64_t lanes, unsigned* counts) {
+  const __m512i low = SetsOf(c, kTablesHolding), high = SetsOf(c, kMoreTablesHolding);
+  for (int table = 0; table < kTableCount; ++table) {
+    const __m512i bit = _mm512_set1_epi8(static_cast<char>(1 << (table % 8)));
+    const __mmask64 held = _mm512_mask_test_epi8_mask(lanes, table < 8 ? low : high, bit);
+    counts[table] += static_cast<unsigned>(__builtin_popcountll(_cvtmask64_u64(held)));
+  }
+}
+
+// The table with the highest count, the lowest number among equals.
+inline int MostHeld(const unsigned* counts) {
+  unsigned best = 0;
+  for (unsigned table = 0; table < kTableCount; ++table) {
+    const unsigned key = counts[table] << 4 | (15 - table);
+    best = key > best ? key : best;
+  }
+  return static_cast<int>(15 - (best & 15)) + 1;
+}
+
 // The nibbles of the 32 bytes at from (of which `left` are the record's,
 // the rest read as 0), one to a byte in the order of their positions.
 QH_AVX512 inline __m512i Nibbles(const uint8_t* from, size_t left) {
@@ -111,8 +139,14 @@ QH_AVX512 size_t UnpackWords(const uint8_t* record, size_t L, const WideTable& t
   // The character a run repeats, taken from where it was decoded: a load
   // from the line would wait for the masked store that put it there.
   uint8_t previous = 0;
+  // For a record that may be the packer's: the line's characters that each
+  // table holds, for the packer's choice of table.
+  unsigned held[kTableCount] = {};
   for (size_t k = 0; k < kWords; ++k) {
     uint64_t lanes = starts.makes[k];
+    if constexpr (kCheck) {
+      if (codes->plain) CountHeld(_mm512_load_si512(chars + 64 * k), lanes, held);
+    }
     for (uint64_t runs = starts.runs[k]; runs != 0; runs &= runs - 1) {
       const size_t lane = static_cast<size_t>(__builtin_ctzll(runs)), at = 64 * k + lane;
       const uint64_t before = lanes & ((uint64_t{1} << lane) - 1);
@@ -126,6 +160,12 @@ QH_AVX512 size_t UnpackWords(const uint8_t* record, size_t L, const WideTable& t
       const size_t count = copies < kMaxText - n ? copies : kMaxText - n;
       Fill(out, previous, count, line);
       out += count;
+      if constexpr (kCheck) {
+        for (int table = 0; table < kTableCount; ++table) {
+          const uint8_t sets = table < 8 ? kTablesHolding.bits[previous] : kMoreTablesHolding.bits[previous];
+          held[table] += (sets >> (table % 8) & 1) * static_cast<unsigned>(count);
+        }
+      }
       // Without further runs each nibble left makes a character at most.
       if (n + count + (total - at - 3) > kMaxText - 1) {
         if constexpr (kCheck) codes->plain = false;
@@ -136,6 +176,9 @@ QH_AVX512 size_t UnpackWords(const uint8_t* record, size_t L, const WideTable& t
     out = Put(chars + 64 * k, lanes, out, line);
     if (lanes != 0) previous = chars[64 * k + 63 - static_cast<size_t>(__builtin_clzll(lanes))];
   }
+  if constexpr (kCheck) {
+    if (codes->plain) codes->most_held = MostHeld(held);
+  }
   return static_cast<size_t>(out - line);
 }
 
@@ -144,6 +187,7 @@ QH_AVX512 size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCode
   if constexpr (kCheck) {
     codes->plain = L == 0;
     codes->run_count = 0;
+    codes->most_held = 0;
   }
   if (L == 0) return 0;
   const unsigned table_number = record[0] & 15;

@@ -126,6 +126,7 @@ size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) 
   if constexpr (kCheck) {
     codes->plain = L == 0;
     codes->run_count = 0;
+    codes->most_held = 0;
   }
   if (L == 0) return 0;
   const unsigned table = record[0] & 15;

@@ -53,6 +53,28 @@ inline constexpr auto kWideTables = [] {
   return t;
 }();
 
+// Which tables hold each byte: bit t - 1 of kTablesHolding[c] for table
+// t (1..8), of kMoreTablesHolding[c] for table t (9..11), as 256 bytes
+// each that a byte permute looks up.
+struct alignas(64) TableSets {
+  uint8_t bits[256];
+};
+
+inline constexpr auto kTablesHolding = [] {
+  TableSets t{};
+  for (int table = 0; table < 8; ++table)
+    for (int p = 0; p < kTableWidth; ++p) t.bits[CharTables[table][p]] |= static_cast<uint8_t>(1 << table);
+  return t;
+}();
+
+inline constexpr auto kMoreTablesHolding = [] {
+  TableSets t{};
+  for (int table = 8; table < kTableCount; ++table)
+    for (int p = 0; p < kTableWidth; ++p)
+      t.bits[CharTables[table][p]] |= static_cast<uint8_t>(1 << (table - 8));
+  return t;
+}();
+
 }  // namespace qh
 
 #endif  // QH_SHARED_VECTOR_TABLES_H_

@@ -22,7 +22,6 @@ OrderedPool::~OrderedPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
-    ending_flag_ = true;
   }
   work_.notify_all();
   for (std::thread& t : threads_) t.join();
@@ -75,7 +74,9 @@ void OrderedPool::Work(size_t worker) {
   for (;;) {
     if (queue_.empty() && !ending_) {
       lock.unlock();
-      SpinUntil([this] { return queued_.load(std::memory_order_relaxed) > 0 || ending_flag_.load(std::memory_order_relaxed); });
+      SpinUntil([this] {
+        return queued_.load(std::memory_order_relaxed) > 0 || ending_.load(std::memory_order_relaxed);
+      });
       lock.lock();
     }
     ++idle_;

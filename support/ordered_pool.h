@@ -60,9 +60,8 @@ class OrderedPool {
   std::condition_variable done_;   // a task finished
   std::deque<Ticket*> queue_;      // given, not yet started
   std::atomic<size_t> queued_{0};  // queue_'s size, for a wait that spins
-  std::atomic<bool> ending_flag_{false};
   std::deque<Ticket> tickets_;     // given, not yet taken back, oldest first
-  bool ending_ = false;
+  std::atomic<bool> ending_{false};  // set under mutex_, read by waits that spin
   // Wake-ups cost more than the work of a small task: only a thread that
   // sleeps is woken, and a wait spins a while before it sleeps.
   size_t idle_ = 0;                // workers waiting for a task
