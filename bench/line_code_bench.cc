@@ -8,6 +8,8 @@
 #include "compiler/line_packer.h"
 #include "decompiler/line_unpacker.h"
 #include "decompiler/line_walker.h"
+#include "decompiler/unpacker_paths.h"
+#include "shared/vector_units.h"
 #include "reference/reference_line_code.h"
 
 namespace qh::bench {
@@ -16,6 +18,27 @@ namespace {
 const LineCodeData& Data() {
   static const LineCodeData data = MakeLineCodeData();
   return data;
+}
+
+const LineCodeData& ManualData() {
+  static const LineCodeData data = MakeLineCodeData(SourceKind::kManual);
+  return data;
+}
+
+// UnpackLine's decoder `unpack` over the records of d.
+template <size_t (*unpack)(const uint8_t*, size_t, uint8_t*, LineCodes*)>
+void Unpacking(benchmark::State& state, const LineCodeData& d) {
+  uint8_t out[kMaxText + 8];
+  const size_t lines = d.record_start.size() - 1;
+  for (auto _ : state) {
+    for (size_t i = 0; i < lines; ++i) {
+      size_t n = unpack(d.record_bytes.data() + d.record_start[i],
+                        d.record_start[i + 1] - d.record_start[i], out, nullptr);
+      benchmark::DoNotOptimize(n);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.text_bytes));
 }
 
 void BM_PackLine(benchmark::State& state) {
@@ -49,6 +72,34 @@ void BM_UnpackLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.text_bytes));
 }
 BENCHMARK(BM_UnpackLine);
+
+// Each of UnpackLine's two decoders (unpacker_paths.h) on both kinds of text.
+void BM_TableUnpackLine(benchmark::State& state) { Unpacking<TableUnpackLine>(state, Data()); }
+BENCHMARK(BM_TableUnpackLine);
+void BM_TableUnpackLine_Manual(benchmark::State& state) {
+  Unpacking<TableUnpackLine>(state, ManualData());
+}
+BENCHMARK(BM_TableUnpackLine_Manual);
+void BM_Avx2UnpackLine(benchmark::State& state) {
+  if (!HasAvx2()) return state.SkipWithError("no AVX2 here");
+  Unpacking<Avx2UnpackLine>(state, Data());
+}
+BENCHMARK(BM_Avx2UnpackLine);
+void BM_Avx2UnpackLine_Manual(benchmark::State& state) {
+  if (!HasAvx2()) return state.SkipWithError("no AVX2 here");
+  Unpacking<Avx2UnpackLine>(state, ManualData());
+}
+BENCHMARK(BM_Avx2UnpackLine_Manual);
+void BM_Avx512UnpackLine(benchmark::State& state) {
+  if (!HasAvx512()) return state.SkipWithError("no AVX-512 here");
+  Unpacking<Avx512UnpackLine>(state, Data());
+}
+BENCHMARK(BM_Avx512UnpackLine);
+void BM_Avx512UnpackLine_Manual(benchmark::State& state) {
+  if (!HasAvx512()) return state.SkipWithError("no AVX-512 here");
+  Unpacking<Avx512UnpackLine>(state, ManualData());
+}
+BENCHMARK(BM_Avx512UnpackLine_Manual);
 
 // The product's plain walker on every record: what UnpackLine would cost
 // without its fast path.

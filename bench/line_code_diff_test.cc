@@ -3,6 +3,7 @@
 // fast coders must give the very same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,11 @@
 
 #include "bench/help_source.h"
 #include "compiler/line_packer.h"
+#include "compiler/packer_paths.h"
 #include "decompiler/line_unpacker.h"
 #include "decompiler/line_walker.h"
+#include "decompiler/unpacker_paths.h"
+#include "shared/vector_units.h"
 #include "reading/packer_record.h"
 #include "reference/reference_line_code.h"
 #include "shared/char_tables.h"
@@ -52,10 +56,64 @@ bool ExpectPackersOnlyWhenPacked(const std::vector<uint8_t>& record) {
   return true;
 }
 
+// Each of the unpacker's two decoders (where the processor runs the vector
+// one) on one record: the same line as the reference coder's, and the same
+// look at its codes.
+void ExpectDecodersAgree(const std::vector<uint8_t>& record) {
+  const std::vector<uint8_t> want = ReferenceUnpack(record.data(), record.size());
+  std::vector<uint8_t> out(kMaxText);
+  LineCodes table_codes;
+  size_t n = TableUnpackLine(record.data(), record.size(), out.data(), &table_codes);
+  if (std::vector<uint8_t>(out.begin(), out.begin() + n) != want)
+    ADD_FAILURE() << "record: " << Hex(record.data(), record.size())
+                  << "\ntable decoder: " << Hex(out.data(), n) << "\nwanted: " << Hex(want.data(), want.size());
+  EXPECT_EQ(TableUnpackLine(record.data(), record.size(), out.data(), nullptr), n);
+  struct Vector {
+    const char* name;
+    bool runs;
+    size_t (*unpack)(const uint8_t*, size_t, uint8_t*, LineCodes*);
+  };
+  static const bool avx2 = HasAvx2(), avx512 = HasAvx512();
+  for (const Vector& v : {Vector{"AVX2", avx2, Avx2UnpackLine},
+                          Vector{"AVX-512", avx512, Avx512UnpackLine}}) {
+    if (!v.runs) continue;
+    LineCodes vector_codes;
+    n = v.unpack(record.data(), record.size(), out.data(), &vector_codes);
+    if (std::vector<uint8_t>(out.begin(), out.begin() + n) != want)
+      ADD_FAILURE() << "record: " << Hex(record.data(), record.size()) << "\n" << v.name
+                    << " decoder: " << Hex(out.data(), n) << "\nwanted: " << Hex(want.data(), want.size());
+    EXPECT_EQ(v.unpack(record.data(), record.size(), out.data(), nullptr), n) << v.name;
+    EXPECT_EQ(vector_codes.plain, table_codes.plain) << v.name << ": " << Hex(record.data(), record.size());
+    EXPECT_EQ(vector_codes.run_count, table_codes.run_count) << v.name << ": " << Hex(record.data(), record.size());
+    // The table the decoder counted as the packer's choice, where it did.
+    if (vector_codes.plain && vector_codes.most_held != 0 && n > 0) {
+      EXPECT_EQ(vector_codes.most_held, PlainChooseTable(out.data(), n))
+          << v.name << ": " << Hex(record.data(), record.size());
+    }
+    if (vector_codes.run_count == table_codes.run_count && table_codes.plain) {
+      EXPECT_TRUE(std::equal(table_codes.runs, table_codes.runs + table_codes.run_count, vector_codes.runs))
+          << v.name << ": " << Hex(record.data(), record.size());
+    }
+  }
+}
+
+// Each way of choosing the table (compiler/packer_paths.h) on one line:
+// the same table.
+void ExpectChoicesAgree(const std::vector<uint8_t>& line) {
+  if (line.empty()) return;
+  static const bool avx512 = HasAvx512();
+  const int plain = PlainChooseTable(line.data(), line.size());
+  EXPECT_EQ(ChooseTable(line.data(), line.size()), plain) << Hex(line.data(), line.size());
+  if (avx512) {
+    EXPECT_EQ(Avx512ChooseTable(line.data(), line.size()), plain) << "AVX-512: " << Hex(line.data(), line.size());
+  }
+}
+
 // Every buffer below is exactly as large as the contracts say (the line,
 // the record, 255 bytes of output) and on the heap, so that AddressSanitizer
 // sees a step outside any of them.
 void ExpectSamePack(const std::vector<uint8_t>& line) {
+  ExpectChoicesAgree(line);
   std::vector<uint8_t> out(kMaxRecord);
   const size_t L = PackLine(line.data(), line.size(), out.data());
   const std::vector<uint8_t> want = ReferencePack(line.data(), line.size());
@@ -63,6 +121,7 @@ void ExpectSamePack(const std::vector<uint8_t>& line) {
     FAIL() << "line: " << Hex(line.data(), line.size()) << "\npacked: " << Hex(out.data(), L)
            << "\nwanted: " << Hex(want.data(), want.size());
   const std::vector<uint8_t> record(out.begin(), out.begin() + L);
+  ExpectDecodersAgree(record);
   ExpectPackersOnlyWhenPacked(record);
   std::vector<uint8_t> back(kMaxText);
   const size_t n = UnpackLine(record.data(), L, back.data());
@@ -73,6 +132,7 @@ void ExpectSamePack(const std::vector<uint8_t>& line) {
 // The fast unpacker, the product's walker and the reference coder on one
 // record: the same line from all three.
 void ExpectSameUnpack(const std::vector<uint8_t>& record) {
+  ExpectDecodersAgree(record);
   ExpectPackersOnlyWhenPacked(record);
   std::vector<uint8_t> out(kMaxText);
   const size_t n = UnpackLine(record.data(), record.size(), out.data());
@@ -232,6 +292,30 @@ TEST(LineCodeDiff, RunsAtEveryPositionOfAVector) {
   }
 }
 
+// The table choice counts every character of every line length up to the
+// longest: one character of each table at each position of a vector (the
+// last positions of the line among them), in lines of characters no table
+// holds, so that each count and tie turns on the character at that place.
+TEST(LineCodeDiff, TableCharacterAtEveryPositionOfEveryLength) {
+  std::vector<uint8_t> table_chars;
+  for (const auto& table : CharTables)
+    for (uint8_t c : table) table_chars.push_back(c);
+  for (size_t n = 1; n <= kMaxLine; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      std::vector<uint8_t> line(n, 'x');
+      for (uint8_t c : {table_chars[(n + at) % table_chars.size()], uint8_t{0xCD}, uint8_t{'E'}}) {
+        line[at] = c;
+        ExpectChoicesAgree(line);
+        // A tie: the same count for a table of a lower number further on.
+        line[n - 1 - at] = 'e';
+        ExpectChoicesAgree(line);
+        line.assign(n, 'x');
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Records one change away from the packer's: every nibble of the packer's
 // record of each line changed to every other value, a byte added or taken
 // off. Each of them that the reader takes for the packer's must be it;
@@ -252,6 +336,7 @@ TEST(LineCodeDiff, RecordsNearThePackersAreTakenOnlyWhenTheyAreIt) {
         const unsigned shift = k % 2 ? 4 : 0;
         if (((changed[k / 2] >> shift) & 15) == v) continue;
         changed[k / 2] = static_cast<uint8_t>((changed[k / 2] & ~(15u << shift)) | (v << shift));
+        ExpectDecodersAgree(changed);
         ExpectPackersOnlyWhenPacked(changed);
       }
     }

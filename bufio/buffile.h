@@ -102,6 +102,23 @@ inline Status BufWriteLine(BufFile& file, const uint8_t* block, uint16_t count) 
   return kStatusOk;
 }
 
+// Room to make a line of up to max characters in place: where its
+// characters go when the room left holds them and a CR LF (no flush would
+// come before, between or after their bytes), else null. BufEndLine then
+// takes the n <= max characters put there, and CR LF, as BufWriteLine
+// would take them; the bytes beyond them may have been written over.
+inline uint8_t* BufLineRoom(BufFile& file, uint16_t max) {
+  if (max + 2 > file.BufLeft) return nullptr;
+  return file.Data + (file.BufIndex - kBufHeaderSize);
+}
+inline void BufEndLine(BufFile& file, uint16_t n) {
+  uint8_t* end = file.Data + (file.BufIndex - kBufHeaderSize) + n;
+  end[0] = 13;
+  end[1] = 10;
+  file.BufIndex = static_cast<uint16_t>(file.BufIndex + n + 2);
+  file.BufLeft = static_cast<uint16_t>(file.BufLeft - n - 2);
+}
+
 // Hands the pending bytes to the system. On failure they stay pending.
 Status BufFlush(BufFile& file);
 

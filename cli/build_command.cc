@@ -1,10 +1,16 @@
-// qhelp build: the compiler core with today's conventions. The line
-// records gather in a scratch file that has no name from the moment it is
-// made (nothing can be left of it), the index in memory; at the end both
-// go into the output, which appears whole or not at all.
+// qhelp build: the compiler core with today's conventions. The output
+// appears whole or not at all. For a DOS source the look at its bytes has
+// counted its chapter lines, so the index's size is known: the line
+// records go straight into the output's temporary file behind the room
+// the index takes, which is written last. Otherwise (standard output, a
+// text converted as it is read) the records gather in a scratch file that
+// has no name from the moment it is made (nothing can be left of it), the
+// index in memory, and at the end both go into the output.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "cli/command_message.h"
 #include "cli/conversion_messages.h"
@@ -30,7 +36,7 @@ namespace {
 constexpr std::string_view kCommand = "build";
 // Packing takes most of a build's time; the thread that reads the source
 // and writes the records keeps up with about this many.
-constexpr size_t kPackingThreads = 4;
+constexpr size_t kPackingThreads = 8;
 
 // Entries into memory (at most 2427 of 27 bytes), records into the scratch
 // file.
@@ -59,10 +65,10 @@ class BuildOutput : public CompilerOutput {
   std::string index_;
 };
 
-// The scratch file's records, read back from the start.
-int CopyRecords(Platform& os, Handle scratch, uint64_t size, OutputFile& out) {
+// The records of a scratch file, read back from position start on.
+int CopyRecords(Platform& os, Handle scratch, uint32_t start, uint64_t size, OutputFile& out) {
   uint32_t position = 0;
-  if (int code = os.Seek(scratch, 0, kSeekStart, &position)) return code;
+  if (int code = os.Seek(scratch, static_cast<int32_t>(start), kSeekStart, &position)) return code;
   std::vector<uint8_t> block(kBlockSize);
   while (size > 0) {
     size_t got = 0;
@@ -109,6 +115,12 @@ class Build {
   int ChooseReading(FileBytes& file, RereadBytes& looked_at, SourceBytes** bytes);
   // Compiles into the scratch file, then writes the output.
   int Compile(SourceBytes& bytes, Handle scratch);
+  // Compiles straight into the output, the records behind the room that the
+  // index of the chapters counted takes.
+  int CompileInPlace(SourceBytes& bytes, uint64_t chapters);
+  // The compile's stops and failures, as both ways tell them: 0 or an exit
+  // code.
+  int Stopped(const CompileStatus& status, const std::string& records_file);
   void Statistics(const CompileStatistics& stats, uint64_t written);
 
   Streams& io_;
@@ -122,6 +134,8 @@ class Build {
   std::unique_ptr<Utf8ToHelpSource> converter_;
   std::unique_ptr<ConvertedBytes> converted_;
   bool reading_chosen_ = false;  // the source's bytes chose the text reading
+  // The chapter lines the look counted in a DOS source.
+  std::optional<uint64_t> counted_chapters_;
 };
 
 int Build::ChooseReading(FileBytes& file, RereadBytes& looked_at, SourceBytes** bytes) {
@@ -135,6 +149,7 @@ int Build::ChooseReading(FileBytes& file, RereadBytes& looked_at, SourceBytes** 
       return Say(name_, "cannot read: " + Describe(code) + NothingWritten(), kQhelpTrouble);
     *bytes = &looked_at;
     as_text = reading_chosen_ = !look.IsDosSource();
+    if (!as_text) counted_chapters_ = look.chapter_lines();
     if (reading_chosen_)
       Say(name_, "read as " + look.Description() +
                      ", as --utf8 reads it; --bytes compiles its bytes as qbuild does", 0);
@@ -160,6 +175,12 @@ int Build::Run() {
   RereadBytes looked_at(io_.os, text);
   SourceBytes* bytes = nullptr;
   if (int code = ChooseReading(text, looked_at, &bytes)) return code;
+  // A DOS source whose chapter lines the look counted goes straight into a
+  // file: the index's size is known before the records come. Standard
+  // output, and a text that is converted as it is read, take the scratch
+  // file.
+  if (counted_chapters_ && output_ != kStandardStream)
+    return CompileInPlace(*bytes, *counted_chapters_);
 
   std::string scratch_name;
   Handle scratch = -1;
@@ -189,22 +210,7 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
   const CompileStatus status =
       converter_ ? CompileSource(lines, compiler)
                  : CompileSourceInParallel(bytes, compiler, OrderedPool::WorkersFor(kPackingThreads));
-  if (status.stop == CompileStop::kReadFailed)
-    return Say(name_, "cannot read: " + Describe(status.code) + NothingWritten(), kQhelpTrouble);
-  if (converter_ && !converter_->library_failure().empty())
-    return Say(name_, "cannot transliterate: " + converter_->library_failure() + NothingWritten(),
-               kQhelpTrouble);
-  if (status.stop == CompileStop::kRecordWriteFailed)
-    return Say(shown_output_, "cannot write the scratch file: " + Describe(status.code) +
-                            NothingWritten(), kQhelpTrouble);
-  if (!status.ok())
-    return Say(name_ + ":" + std::to_string(status.editor_line),
-               std::string(LimitText(status.stop)) + NothingWritten(), kQhelpProblems);
-  // A pattern the matcher gave up on is no fault of the text.
-  if (converter_ && converter_->errors() > 0)
-    return Say(name_, ErrorsSummary(*converter_, *conversion_messages_, reading_chosen_) +
-                          NothingWritten(),
-               converter_->matcher_failed() ? kQhelpTrouble : kQhelpProblems);
+  if (int code = Stopped(status, "the scratch file")) return code;
   if (int code = records.Flush())
     return Say(shown_output_, "cannot write the scratch file: " + Describe(code) + NothingWritten(),
                kQhelpTrouble);
@@ -221,12 +227,83 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
     return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
                kQhelpTrouble);
   int code = out.Write(index.data(), index.size());
-  if (code == 0) code = CopyRecords(io_.os, scratch, records.count(), out);
+  if (code == 0) code = CopyRecords(io_.os, scratch, 0, records.count(), out);
   if (code == 0) code = out.Commit(args_.Has("force"));
   if (code != 0) return Say(shown_output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   if (converter_ && converter_->replaced() > 0)
     Say(name_, ReplacedNote(conversion_, *converter_), 0);
   if (args_.Has("verbose")) Statistics(compiler.statistics(), out.count());
+  return kQhelpOk;
+}
+
+int Build::Stopped(const CompileStatus& status, const std::string& records_file) {
+  if (status.stop == CompileStop::kReadFailed)
+    return Say(name_, "cannot read: " + Describe(status.code) + NothingWritten(), kQhelpTrouble);
+  if (converter_ && !converter_->library_failure().empty())
+    return Say(name_, "cannot transliterate: " + converter_->library_failure() + NothingWritten(),
+               kQhelpTrouble);
+  if (status.stop == CompileStop::kRecordWriteFailed)
+    return Say(shown_output_, "cannot write " + records_file + ": " + Describe(status.code) +
+                                  NothingWritten(),
+               kQhelpTrouble);
+  if (!status.ok())
+    return Say(name_ + ":" + std::to_string(status.editor_line),
+               std::string(LimitText(status.stop)) + NothingWritten(), kQhelpProblems);
+  // A pattern the matcher gave up on is no fault of the text.
+  if (converter_ && converter_->errors() > 0)
+    return Say(name_, ErrorsSummary(*converter_, *conversion_messages_, reading_chosen_) +
+                          NothingWritten(),
+               converter_->matcher_failed() ? kQhelpTrouble : kQhelpProblems);
+  return 0;
+}
+
+int Build::CompileInPlace(SourceBytes& bytes, uint64_t chapters) {
+  OutputFile out(io_.os, output_);
+  TellLeftOvers(io_, kCommand, out);
+  if (int code = out.Open())
+    return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
+               kQhelpTrouble);
+  auto failed = [&](int code) {
+    return Say(shown_output_, WriteFailureText(code, false), kQhelpTrouble);
+  };
+  // (A count past the limit stops the compile: the room does not matter.)
+  const uint32_t room = static_cast<uint32_t>(kEntrySize * (std::min<uint64_t>(chapters, kMaxChapters) + 1));
+  uint32_t at = 0;
+  if (int code = io_.os.Seek(out.handle(), static_cast<int32_t>(room), kSeekStart, &at))
+    return failed(code);
+  BlockWriter records(io_.os, out.handle());
+  BuildOutput products(records);
+  HelpCompiler compiler(products);
+  const CompileStatus status =
+      CompileSourceInParallel(bytes, compiler, OrderedPool::WorkersFor(kPackingThreads));
+  if (int code = Stopped(status, "the file")) return code;
+  if (int code = records.Flush()) return failed(code);
+
+  std::string& index = products.index();
+  uint8_t header[kEntrySize];
+  EncodeEntry(compiler.HeaderEntry(), header);
+  index.replace(0, kEntrySize, reinterpret_cast<const char*>(header), kEntrySize);
+  if (index.size() == room) {
+    size_t written = 0;
+    int code = io_.os.Seek(out.handle(), 0, kSeekStart, &at);
+    if (code == 0) code = io_.os.Write(out.handle(), index.data(), index.size(), &written);
+    if (code == 0 && written < index.size()) code = ENOSPC;
+    if (code == 0) code = out.Commit(args_.Has("force"));
+    if (code != 0) return failed(code);
+  } else {
+    // The source changed between the look and the compile: the records are
+    // not where the index ends, so they go behind it in another file.
+    OutputFile moved(io_.os, output_);
+    TellLeftOvers(io_, kCommand, moved);
+    if (int code = moved.Open())
+      return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
+                 kQhelpTrouble);
+    int code = moved.Write(index.data(), index.size());
+    if (code == 0) code = CopyRecords(io_.os, out.handle(), room, records.count(), moved);
+    if (code == 0) code = moved.Commit(args_.Has("force"));
+    if (code != 0) return failed(code);
+  }
+  if (args_.Has("verbose")) Statistics(compiler.statistics(), index.size() + records.count());
   return kQhelpOk;
 }
 

@@ -14,6 +14,7 @@
 #include "decompiler/qunbuild_driver.h"
 #include "fault/hostile_files.h"
 #include "platform/fake_platform.h"
+#include "platform/forwarding_platform.h"
 #include "tests/source_kinds.h"
 
 namespace qh {
@@ -407,6 +408,64 @@ TEST_F(EditCommandsTest, BuildLosesNothingAtAnyFailingCall) {
     }
   }
   EXPECT_GT(failed, runs / 2);
+}
+
+// A source that changes between the look at it and the compile, so that
+// the chapters the look counted are not the compile's: the output is still
+// the compile's file, whole, and nothing else is left.
+TEST_F(EditCommandsTest, BuildOfASourceThatChangesAfterTheLookWritesTheCompilesFile) {
+  // The move back to the start after the look first writes `change` at
+  // `at` in the source.
+  class Changing : public ForwardingPlatform {
+   public:
+    Changing(MemoryPlatform& beneath, uint32_t at, std::string change)
+        : ForwardingPlatform(beneath), memory_(beneath), at_(at), change_(std::move(change)) {}
+    int Seek(Handle handle, int32_t offset, int origin, uint32_t* position) override {
+      if (!changed_ && memory_.HandleName(handle) == "s.txt" && offset == 0 && origin == kSeekStart) {
+        changed_ = true;
+        Handle writer = -1;
+        uint32_t where = 0;
+        size_t written = 0;
+        EXPECT_EQ(memory_.Open("s.txt", kAccessWrite, &writer), 0);
+        EXPECT_EQ(memory_.Seek(writer, static_cast<int32_t>(at_), kSeekStart, &where), 0);
+        EXPECT_EQ(memory_.Write(writer, change_.data(), change_.size(), &written), 0);
+        memory_.Close(writer);
+      }
+      return ForwardingPlatform::Seek(handle, offset, origin, position);
+    }
+    bool changed_ = false;
+
+   private:
+    MemoryPlatform& memory_;
+    uint32_t at_;
+    std::string change_;
+  };
+  const std::string source = Repeat("\fChapter title\r\n" + Repeat("a line of text\r\n", 300), 5);
+  const struct {
+    const char* what;
+    uint32_t at;
+    std::string change;
+  } cases[] = {
+      {"a chapter more", static_cast<uint32_t>(source.size()), "\fAdded chapter\r\nline\r\n"},
+      {"a chapter less", 0, "x"},
+      {"the same chapters", 1, "c"},
+  };
+  for (const auto& c : cases) {
+    std::string changed = source;
+    changed.replace(c.at, c.change.size(), c.change);
+    const auto [code, compiled] = Qbuild(changed);
+    ASSERT_EQ(code, 0);
+    MemoryPlatform memory;
+    memory.SetFile("s.txt", source);
+    memory.SetFile("out.HLX", "old");
+    Changing changing(memory, c.at, c.change);
+    MemoryPlatform messages;
+    EXPECT_EQ(RunQhelp({"build", "-f", "-o", "out.HLX", "s.txt"}, changing, messages), 0)
+        << c.what << ": " << messages.console();
+    EXPECT_TRUE(changing.changed_) << c.what;
+    EXPECT_TRUE(memory.FileBytes("out.HLX") == compiled) << c.what;
+    EXPECT_EQ(memory.FileNames(), (std::vector<std::string>{"out.HLX", "s.txt"})) << c.what;
+  }
 }
 
 TEST_F(EditCommandsTest, SourceOfTextIsWhatQunbuildWrites) {

@@ -43,6 +43,10 @@ class FolderPages : public PageSink {
   int Begin(const std::string& name) override { return folder_.Begin(name); }
   int Write(std::string_view text) override { return folder_.Write(text); }
   int End() override { return folder_.End(); }
+  size_t Lanes() const override { return SiteFolder::kLanes; }
+  int BeginIn(size_t lane, const std::string& name) override { return folder_.BeginIn(lane, name); }
+  int WriteIn(size_t lane, std::string_view text) override { return folder_.WriteIn(lane, text); }
+  int EndIn(size_t lane) override { return folder_.EndIn(lane); }
 
  private:
   SiteFolder& folder_;

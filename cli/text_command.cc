@@ -3,6 +3,7 @@
 // reads the records as qunbuild does, from the header's Offset to the end
 // of the file, so that `qhelp source` of the text gives back exactly what
 // qunbuild writes.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/output_file.h"
 #include "qhelp/line_records.h"
 #include "support/counted.h"
+#include "support/ordered_fetch.h"
 #include "support/ordered_pool.h"
 
 namespace qh {
@@ -86,21 +88,40 @@ int Text::Run() {
 // A run of line records, and what they give.
 struct Batch {
   RecordBlock records;
-  std::string text;                 // the lines, each ended by LF
+  size_t decoded = 0;  // records whose lines are in text (or were written)
+  // The lines, each ended by LF: the first `size` bytes. The vector keeps
+  // its length from one batch to the next, so that it is not cleared
+  // again each time.
+  std::vector<char> text;
+  size_t size = 0;
   std::vector<std::string> damage;  // a note for each damaged record, in order
 };
 
-// Decodes each record and writes its line as text. Runs on a worker
-// thread: touches nothing but the batch.
+// The most text of one batch, so that a file whose records make long lines
+// from a few bytes (runs) still keeps memory bounded: the records beyond
+// it are decoded once that text is written.
+constexpr size_t kTextBudget = 192 * 1024;
+// How much a batch's text grows at a time.
+constexpr size_t kTextGrowth = 32 * 1024;
+// The most bytes a record's text takes: 255 characters of 3 bytes, LF,
+// and the stores that may reach past them.
+constexpr size_t kMostLineText = 3 * kMaxRecordText + 1 + 16;
+
+// Decodes the records from batch.decoded on into text (emptied first),
+// each line as UTF-8 text and LF, until they are done or the text reaches
+// the budget. Runs on a worker thread or on the writing thread: touches
+// nothing but the batch.
 void Decode(Batch& batch) {
-  batch.text.clear();
   batch.damage.clear();
+  std::vector<char>& text = batch.text;
+  size_t size = 0;
   const RecordBlock& records = batch.records;
   uint8_t line[kMaxRecordText];
   LineDamage damage;
   std::string problem;
-  size_t at = 0;
-  for (size_t i = 0; i < records.count; ++i) {
+  size_t i = batch.decoded, at = 0;
+  for (size_t k = 0; k < i; ++k) at += 1 + records.bytes[at];
+  for (; i < records.count && size < kTextBudget; ++i) {
     const uint8_t* record = records.bytes.data() + at;
     const size_t n = DecodeLineRecord(record, line, &damage, &problem);
     if (damage != LineDamage::kNone) {
@@ -108,44 +129,53 @@ void Decode(Batch& batch) {
                              std::to_string(records.number + 1 + i) + ": " + problem +
                              "; written as qunbuild writes it");
     }
-    AppendLineAsText(batch.text, line, n);
-    batch.text += '\n';
+    // The text grows as a batch first needs it, up to its budget.
+    if (text.size() - size < kMostLineText)
+      text.resize(std::min(text.size() + kTextGrowth, kTextBudget + kMostLineText));
+    size += LineAsText(line, n, text.data() + size);
+    text[size++] = '\n';
     at += 1 + record[0];
   }
+  batch.decoded = i;
+  batch.size = size;
 }
 
-// Records per batch: each batch wakes a worker, which costs about as much
-// as decoding a few hundred short lines. A batch's text stays below 800 KB
-// whatever the records hold (a line of 255 characters, 3 bytes each), and
-// is about 40 to 80 KB for text as people write it.
-constexpr size_t kBatchRecords = 1024;
-// The records up to the end of the file, decoded side by side and written
-// in order, while this thread reads the next batches. 0 or an exit code.
+// Records and bytes per batch: a batch's text is written in one go.
+constexpr size_t kBatchRecords = 8192;
+constexpr size_t kBatchBytes = 64 * 1024;
+// The records up to the end of the file, read in order and decoded side by
+// side by the workers, and written in order by this thread, which does
+// nothing else. 0 or an exit code.
 int Text::Records(LineRecordReader& reader, OutputFile& out) {
   const size_t workers = OrderedPool::WorkersFor(8);
   std::vector<Batch> slots(workers + 2);
-  size_t filling = 0;  // the slot read into next
-  size_t oldest = 0;   // the slot whose results are written next
-  OrderedPool pool(workers);
-  int failed = 0;
-  auto write_oldest = [&] {
-    pool.TakeOldest();
-    Batch& done = slots[oldest];
-    oldest = (oldest + 1) % slots.size();
-    for (const std::string& note : done.damage) Note(note);
-    if (failed == 0) failed = out.Write(done.text.data(), done.text.size());
-  };
-
   int read_error = 0;
-  for (;;) {
-    if (pool.pending() == slots.size()) write_oldest();
-    Batch* batch = &slots[filling];
-    if ((read_error = reader.ReadBlock(kBatchRecords, &batch->records)) != 0) break;
-    if (batch->records.count == 0) break;
-    pool.Submit([batch](size_t) { Decode(*batch); });
-    filling = (filling + 1) % slots.size();
+  OrderedFetch batches(
+      slots.size(), workers,
+      [&](size_t slot) {
+        Batch& batch = slots[slot];
+        if ((read_error = reader.ReadBlock(kBatchRecords, kBatchBytes, &batch.records)) != 0)
+          return false;
+        batch.decoded = 0;
+        return batch.records.count > 0;
+      },
+      [&](size_t slot, size_t) { Decode(slots[slot]); });
+  int failed = 0;
+  auto write = [&](Batch& done) {
+    for (const std::string& note : done.damage) Note(note);
+    if (failed == 0) failed = out.Write(done.text.data(), done.size);
+  };
+  size_t slot;
+  while (batches.TakeNext(&slot)) {
+    Batch& done = slots[slot];
+    write(done);
+    // The rest of a batch whose text went past the budget.
+    while (done.decoded < done.records.count) {
+      Decode(done);
+      write(done);
+    }
+    batches.Release();
   }
-  while (pool.pending() > 0) write_oldest();
   if (read_error != 0)
     return Say("cannot read: " + ErrorText(read_error), kQhelpTrouble);
   CutRecord cut;

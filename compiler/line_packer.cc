@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "compiler/packer_paths.h"
 #include "shared/char_tables.h"
+#include "shared/vector_units.h"
 
 // QH_PACK_PORTABLE builds the plain path on any machine, so it can be tested.
 #if defined(__SSE2__) && defined(__x86_64__) && !defined(QH_PACK_PORTABLE)
@@ -70,7 +72,7 @@ static_assert((3 * kDirectLimit + 2) / 2 + 8 <= kMaxRecord);
 
 }  // namespace
 
-int ChooseTable(const uint8_t* line, size_t n) {
+int PlainChooseTable(const uint8_t* line, size_t n) {
   // Lanes of 4 bits take 15 characters; then they are spread into 8-bit
   // lanes: even tables in `even`, odd ones in `odd`.
   constexpr uint64_t kLow = 0x0F0F0F0F0F0F0F0Full;
@@ -121,6 +123,25 @@ int ChooseTable(const uint8_t* line, size_t n) {
   }
   return best + 1;
 #endif
+}
+
+namespace {
+
+// The fastest way to choose that this processor runs, chosen once; below
+// 16 characters the plain count is the fastest everywhere.
+using Choice = int (*)(const uint8_t*, size_t);
+Choice FastestChoice() {
+#if !defined(QH_PACK_PORTABLE)
+  if (HasAvx512()) return Avx512ChooseTable;
+#endif
+  return PlainChooseTable;
+}
+const Choice kChoice = FastestChoice();
+
+}  // namespace
+
+int ChooseTable(const uint8_t* line, size_t n) {
+  return n >= 16 ? kChoice(line, n) : PlainChooseTable(line, n);
 }
 
 namespace {

@@ -1,11 +1,12 @@
 #include "compiler/parallel_compile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "compiler/line_packer.h"
-#include "support/ordered_pool.h"
+#include "support/ordered_fetch.h"
 
 namespace qh {
 namespace {
@@ -121,78 +122,82 @@ size_t WholeLinesIn(const uint8_t* bytes, size_t size, size_t max) {
 
 CompileStatus CompileSourceInParallel(SourceBytes& bytes, HelpCompiler& compiler,
                                       size_t workers) {
-  // The pieces outlive the pool, whose tasks may still run as it ends.
+  if (workers == 0) {
+    SourceLineReader reader(bytes, kMaxLine);
+    return CompileSource(reader, compiler);
+  }
+  // The workers read the pieces themselves, one at a time and in order,
+  // and split and pack them side by side; this thread hands the packed
+  // lines to the compiler in order and does nothing else.
   std::vector<Piece> pieces(workers + 2);
-  OrderedPool pool(workers);
-  size_t filling = 0;  // the piece read into
-  size_t oldest = 0;   // the piece compiled next
-  uint64_t editor_line = 1;  // where the oldest piece begins
-  CompileStatus stopped;
-
-  // The oldest piece's lines into the compiler: false once it stops.
-  auto compile_oldest = [&] {
-    pool.TakeOldest();
-    const Piece& piece = pieces[oldest];
-    oldest = (oldest + 1) % pieces.size();
-    for (const PackedLine& packed : piece.lines) {
-      SourceLineView line;
-      line.chars = (packed.spilled ? piece.spill.data() : piece.text.data()) + packed.chars;
-      line.length = packed.length;
-      line.end = packed.end;
-      line.editor_line = editor_line + packed.editor_line - 1;
-      stopped = compiler.AddPackedLine(line, piece.records.data() + packed.record);
-      if (!stopped.ok()) return false;
-    }
-    editor_line += piece.editor_lines;
-    return true;
-  };
-
-  const uint8_t* data = nullptr;  // the source's stretch at hand
+  // The fetching's own state: the stretch at hand, the bytes read behind
+  // the last piece's whole lines, and how the source ended.
+  const uint8_t* data = nullptr;
   size_t size = 0, taken = 0;
+  std::vector<uint8_t> carry;
   bool ended = false;
   int error = 0;
-  Piece* piece = &pieces[filling];
-  piece->text.resize(kCompilePiece);
-  piece->size = 0;
-  for (;;) {
-    while (piece->size < kCompilePiece && !ended) {
+  auto fetch = [&](size_t slot) {
+    if (ended || error != 0) return false;
+    Piece& piece = pieces[slot];
+    piece.text.resize(kCompilePiece);
+    if (!carry.empty()) std::memcpy(piece.text.data(), carry.data(), carry.size());
+    piece.size = carry.size();
+    while (piece.size < kCompilePiece) {
       if (taken == size) {
         taken = 0;
-        if ((error = bytes.Next(&data, &size)) != 0) break;
+        if ((error = bytes.Next(&data, &size)) != 0) {
+          size = 0;
+          break;
+        }
         if (size == 0) {
           ended = true;
           break;
         }
       }
-      const size_t take = size - taken < kCompilePiece - piece->size
-                              ? size - taken : kCompilePiece - piece->size;
-      std::memcpy(piece->text.data() + piece->size, data + taken, take);
-      piece->size += take;
+      const size_t take = std::min(size - taken, kCompilePiece - piece.size);
+      std::memcpy(piece.text.data() + piece.size, data + taken, take);
+      piece.size += take;
       taken += take;
     }
-    if (error != 0) break;
-    const size_t whole = ended ? piece->size : WholeLinesIn(piece->text.data(), piece->size,
-                                                            kMaxLine);
-    // The next piece must be free before the rest of this one moves there.
-    while (pool.pending() + 2 > pieces.size())
-      if (!compile_oldest()) return stopped;
-    Piece* next = &pieces[(filling + 1) % pieces.size()];
-    next->text.resize(kCompilePiece);
-    next->size = piece->size - whole;
-    std::memcpy(next->text.data(), piece->text.data() + whole, next->size);
-    piece->next_byte = whole < piece->size;
-    piece->size = whole;
-    pool.Submit([piece](size_t) { SplitAndPack(*piece); });
-    filling = (filling + 1) % pieces.size();
-    piece = next;
-    if (ended) break;
+    // After a read error the bytes before it are compiled as CompileSource
+    // compiles them, once every piece before them is.
+    if (error != 0) {
+      carry.assign(piece.text.data(), piece.text.data() + piece.size);
+      return false;
+    }
+    const size_t whole =
+        ended ? piece.size : WholeLinesIn(piece.text.data(), piece.size, kMaxLine);
+    carry.assign(piece.text.data() + whole, piece.text.data() + piece.size);
+    piece.next_byte = whole < piece.size;
+    piece.size = whole;
+    return piece.size > 0 || !ended;
+  };
+  uint64_t editor_line = 1;  // where the next piece begins
+  CompileStatus stopped;
+  {
+    OrderedFetch fetched(pieces.size(), workers, fetch,
+                         [&pieces](size_t slot, size_t) { SplitAndPack(pieces[slot]); });
+    size_t slot;
+    while (fetched.TakeNext(&slot)) {
+      const Piece& piece = pieces[slot];
+      for (const PackedLine& packed : piece.lines) {
+        SourceLineView line;
+        line.chars = (packed.spilled ? piece.spill.data() : piece.text.data()) + packed.chars;
+        line.length = packed.length;
+        line.end = packed.end;
+        line.editor_line = editor_line + packed.editor_line - 1;
+        stopped = compiler.AddPackedLine(line, piece.records.data() + packed.record);
+        if (!stopped.ok()) return stopped;
+      }
+      editor_line += piece.editor_lines;
+      fetched.Release();
+    }
   }
-  while (pool.pending() > 0)
-    if (!compile_oldest()) return stopped;
   if (error == 0) return compiler.Finish();
   // The lines that end before the failing read, as CompileSource takes
   // them; then its stop.
-  StretchBytes rest(piece->text.data(), piece->size, error);
+  StretchBytes rest(carry.data(), carry.size(), error);
   SourceLineReader reader(rest, kMaxLine, editor_line);
   return CompileSource(reader, compiler);
 }

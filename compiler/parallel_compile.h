@@ -17,7 +17,7 @@ namespace qh {
 
 // Bytes of source text per piece: a piece's buffers stay near this size,
 // so that memory is bounded by the pieces in flight.
-inline constexpr size_t kCompilePiece = 128 * 1024;
+inline constexpr size_t kCompilePiece = 64 * 1024;
 
 // Where a piece of source may end: the number of its first `size` bytes
 // that form whole lines as SourceLineReader splits them with `max`

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "decompiler/line_walker.h"
+#include "decompiler/unpacker_paths.h"
 #include "shared/char_tables.h"
+#include "shared/vector_units.h"
 #include "shared/line_run.h"
 
 namespace qh {
@@ -124,6 +126,7 @@ size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) 
   if constexpr (kCheck) {
     codes->plain = L == 0;
     codes->run_count = 0;
+    codes->most_held = 0;
   }
   if (L == 0) return 0;
   const unsigned table = record[0] & 15;
@@ -209,13 +212,29 @@ size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) 
   }
 }
 
+// The fastest decoder this processor runs, chosen once.
+using Decoder = size_t (*)(const uint8_t*, size_t, uint8_t*, LineCodes*);
+Decoder Fastest() {
+  if (HasAvx512()) return Avx512UnpackLine;
+  if (HasAvx2()) return Avx2UnpackLine;
+  return nullptr;
+}
+const Decoder kVector = Fastest();
+
 }  // namespace
 
+size_t TableUnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
+  return codes != nullptr ? Unpack<true>(record, L, line, codes)
+                          : Unpack<false>(record, L, line, nullptr);
+}
+
 size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line) {
+  if (kVector != nullptr) return kVector(record, L, line, nullptr);
   return Unpack<false>(record, L, line, nullptr);
 }
 
 size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes) {
+  if (kVector != nullptr) return kVector(record, L, line, codes);
   return Unpack<true>(record, L, line, codes);
 }
 

@@ -34,6 +34,11 @@ struct LineCodes {
   // The run codes in order (while plain), with the copies each asked for.
   size_t run_count = 0;
   LineRun runs[kMaxLineRuns];
+  // While plain, where the decoder counted them on the way: the table
+  // (1..11) that holds the most of the line's characters, the lowest
+  // number among equals (ChooseTable's choice for the line). 0 when it
+  // did not count them.
+  int most_held = 0;
 };
 
 // UnpackLine, which also fills *codes.

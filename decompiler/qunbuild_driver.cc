@@ -44,6 +44,19 @@ int RunQunbuild(const std::vector<std::string>& args, Platform& os) {
 
   ShortString packed, line;
   for (;;) {
+    // Most records lie whole in the input's read-ahead block, and most
+    // lines fit the room left in the output's data area: such a record is
+    // decoded where it lies, straight into the data area.
+    if (const uint8_t* held = input.TakeHeldRecord()) {
+      if (uint8_t* room = BufLineRoom(output, kMaxText)) {
+        BufEndLine(output, static_cast<uint16_t>(UnpackLine(held + 1, held[0], room)));
+        continue;
+      }
+      const size_t n = UnpackLine(held + 1, held[0], line.chars);
+      if (BufWriteLine(output, line.chars, static_cast<uint16_t>(n)) != 0)
+        return ErrorExit(os, "Error writing to output file.");
+      continue;
+    }
     size_t got = input.BlockReadCount(&packed.length, 1);
     if (CheckIO(os, input, kReadError)) return kExitFailure;
     if (got == 0) break;

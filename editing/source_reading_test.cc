@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+
+#include "compiler/help_compiler.h"
+#include "compiler/source_lines.h"
 
 namespace qh {
 namespace {
@@ -59,6 +64,65 @@ TEST(SourceReadingTest, CountsLineEndsAndCharactersAcrossStretches) {
   EXPECT_EQ(look.bare_line_feeds(), 2u);
   EXPECT_EQ(look.beyond_ascii(), 2u);
   EXPECT_TRUE(look.utf8());
+}
+
+// The chapter lines as the compiler's reader finds them in the same bytes.
+uint64_t ReaderChapterLines(const std::string& source) {
+  class Bytes : public SourceBytes {
+   public:
+    explicit Bytes(const std::string& s) : s_(s) {}
+    int Next(const uint8_t** data, size_t* size) override {
+      *data = reinterpret_cast<const uint8_t*>(s_.data());
+      *size = given_ ? 0 : s_.size();
+      given_ = true;
+      return 0;
+    }
+
+   private:
+    const std::string& s_;
+    bool given_ = false;
+  } bytes(source);
+  SourceLineReader reader(bytes, kMaxLine);
+  SourceLineView line;
+  int code;
+  uint64_t chapters = 0;
+  while (reader.Next(&line, &code) == SourceLineReader::Result::kLine)
+    chapters += IsChapterLine(line.chars, line.length);
+  return chapters;
+}
+
+// The look counts the chapter lines that compiling the bytes meets, in
+// stretches of every size (a line feed or form feed at every place of the
+// look's blocks of 64 bytes, and across them): lines that the reader's
+// limit cuts into pieces (one of exactly 254 characters, then its CR LF,
+// among them), lone CRs, bare LFs and CR LF cut between two stretches.
+TEST(SourceReadingTest, CountsTheChapterLinesTheCompilerMeets) {
+  std::mt19937 random(2027);
+  const std::string pieces[] = {"\f", "\r\n", "\r", "\n", "a", "  ", "\xC4", "\r\n\f",
+                                "\fT", "\x1A"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string source;
+    const size_t parts = random() % 80;
+    for (size_t k = 0; k < parts; ++k) {
+      if (random() % 12 == 0) {
+        // A long line: up to three times the limit, now and then exactly
+        // a multiple of it, with a form feed where a piece begins.
+        size_t n = random() % (3 * kMaxLine);
+        if (random() % 3 == 0) n = kMaxLine * (1 + random() % 2);
+        std::string line(n, 'x');
+        for (size_t at = 0; at < n; at += kMaxLine)
+          if (random() % 2) line[at] = '\f';
+        source += line;
+      } else {
+        source += pieces[random() % std::size(pieces)];
+      }
+    }
+    const uint64_t want = ReaderChapterLines(source);
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{100}, size_t{1} << 20}) {
+      const SourceLook look = Look(source, piece);
+      ASSERT_EQ(look.chapter_lines(), want) << "in pieces of " << piece << ": " << i;
+    }
+  }
 }
 
 }  // namespace

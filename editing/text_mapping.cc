@@ -65,13 +65,17 @@ char32_t TextChar(uint8_t byte) {
 }
 
 void AppendLineAsText(std::string& out, const uint8_t* bytes, size_t n) {
-  static_assert(std::endian::native == std::endian::little,
-                "a form's bytes are stored from the low end of its word");
-  const Tables& t = TheTables();
   const size_t start = out.size();
   // Room for three bytes a character and the fourth of the last store.
   out.resize(start + 3 * n + 1);
-  char* to = out.data() + start;
+  out.resize(start + LineAsText(bytes, n, out.data() + start));
+}
+
+size_t LineAsText(const uint8_t* bytes, size_t n, char* const start) {
+  static_assert(std::endian::native == std::endian::little,
+                "a form's bytes are stored from the low end of its word");
+  const Tables& t = TheTables();
+  char* to = start;
   auto each = [&](size_t from, size_t end) {
     for (size_t i = from; i < end; ++i) {
       const Utf8Form form = t.forms[bytes[i]];
@@ -96,7 +100,7 @@ void AppendLineAsText(std::string& out, const uint8_t* bytes, size_t n) {
   }
 #endif
   each(i, n);
-  out.resize(static_cast<size_t>(to - out.data()));
+  return static_cast<size_t>(to - start);
 }
 
 int TextByte(char32_t c) {

@@ -40,6 +40,10 @@ char32_t TextChar(uint8_t byte);
 
 // Appends the UTF-8 form of the n bytes of a help text line.
 void AppendLineAsText(std::string& out, const uint8_t* bytes, size_t n);
+// Writes the UTF-8 form of the n bytes of a help text line to `to`, which
+// holds at least 3 n + 1 bytes (the bytes beyond the form may be written
+// over), and returns its length.
+size_t LineAsText(const uint8_t* bytes, size_t n, char* to);
 
 // The byte that the character stands for, or -1 when it stands for none
 // (it has no code page 437 form).

@@ -1,27 +1,38 @@
 #include "exporter/piped_sink.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
+#include "support/spin_wait.h"
+
 namespace qh {
 
-PipedSink::PipedSink(PageSink& sink, size_t most) : sink_(sink), most_(most) {
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    // Every call is then made by the caller, in Hand.
+PipedSink::PipedSink(PageSink& sink, size_t most, size_t lanes) : sink_(sink), most_(most) {
+  const size_t n = std::max<size_t>(1, std::min(lanes, sink.Lanes()));
+  for (size_t i = 0; i < n; ++i) {
+    lanes_.push_back(std::make_unique<Lane>());
+    Lane* lane = lanes_.back().get();
+    try {
+      lane->thread = std::thread([this, i, lane] { Run(i, *lane); });
+    } catch (const std::system_error&) {
+      lanes_.pop_back();  // the lanes the system gave threads to, or none
+      break;
+    }
   }
 }
 
 PipedSink::~PipedSink() {
-  if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
-    calls_.clear();
+    for (auto& lane : lanes_) lane->calls.clear();
   }
-  changed_.notify_all();
-  thread_.join();
+  for (auto& lane : lanes_) {
+    lane->given.fetch_add(1, std::memory_order_release);
+    lane->given.notify_all();
+  }
+  for (auto& lane : lanes_) lane->thread.join();
 }
 
 int PipedSink::Begin(const std::string& name) { return Hand({Call::Kind::kBegin, name}); }
@@ -31,66 +42,98 @@ int PipedSink::Write(std::string_view text) {
 int PipedSink::Take(std::string&& text) { return Hand({Call::Kind::kWrite, std::move(text)}); }
 int PipedSink::End() { return Hand({Call::Kind::kEnd, ""}); }
 
-int PipedSink::Make(const Call& call) {
+int PipedSink::Make(size_t lane, std::string& page, const Call& call) {
   switch (call.kind) {
     case Call::Kind::kBegin:
-      page_ = call.text;
-      return sink_.Begin(call.text);
+      page = call.text;
+      return sink_.BeginIn(lane, call.text);
     case Call::Kind::kWrite:
-      return sink_.Write(call.text);
+      return sink_.WriteIn(lane, call.text);
     case Call::Kind::kEnd:
-      return sink_.End();
+      return sink_.EndIn(lane);
   }
   return 0;
 }
 
 int PipedSink::Hand(Call call) {
-  if (!thread_.joinable()) {
+  if (lanes_.empty()) {
     if (failed_ == 0) {
-      failed_ = Make(call);
+      failed_ = Make(0, page_, call);
       if (failed_ != 0) failed_page_ = page_;
     }
     return failed_;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] {
-    return failed_ != 0 || calls_.empty() || waiting_ + call.text.size() <= most_;
-  });
-  if (failed_ != 0) return failed_;
-  waiting_ += call.kind == Call::Kind::kWrite ? call.text.size() : 0;
-  calls_.push_back(std::move(call));
-  lock.unlock();
-  changed_.notify_all();
+  if (call.kind == Call::Kind::kBegin) lane_ = pages_++ % lanes_.size();
+  Lane& lane = *lanes_[lane_];
+  const size_t size = call.kind == Call::Kind::kWrite ? call.text.size() : 0;
+  for (;;) {
+    const uint32_t seen = made_.load(std::memory_order_acquire);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (failed_ != 0) return failed_;
+      if (unmade_ == 0 || waiting_ + size <= most_) {
+        waiting_ += size;
+        ++unmade_;
+        lane.calls.push_back(std::move(call));
+        break;
+      }
+    }
+    WaitWhileEqual(made_, seen);
+  }
+  lane.given.fetch_add(1, std::memory_order_release);
+  lane.given.notify_one();
   return 0;
 }
 
 int PipedSink::Finish() {
-  if (!thread_.joinable()) return failed_;
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return failed_ != 0 || (calls_.empty() && !busy_); });
-  return failed_;
+  if (lanes_.empty()) return failed_;
+  for (;;) {
+    const uint32_t seen = made_.load(std::memory_order_acquire);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (failed_ != 0 || unmade_ == 0) return failed_;
+    }
+    WaitWhileEqual(made_, seen);
+  }
 }
 
-void PipedSink::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
+void PipedSink::Run(size_t index, Lane& lane) {
   for (;;) {
-    changed_.wait(lock, [this] { return ending_ || !calls_.empty(); });
-    if (ending_) return;
-    const Call call = std::move(calls_.front());
-    calls_.pop_front();
-    busy_ = true;
-    lock.unlock();
-    const int code = Make(call);
-    lock.lock();
-    busy_ = false;
-    if (call.kind == Call::Kind::kWrite) waiting_ -= call.text.size();
-    if (code != 0 && failed_ == 0) {
-      failed_ = code;
-      failed_page_ = page_;
-      calls_.clear();
-      waiting_ = 0;
+    const uint32_t seen = lane.given.load(std::memory_order_acquire);
+    Call call;
+    bool skip = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (ending_) return;
+      if (lane.calls.empty()) {
+        skip = true;
+      } else {
+        call = std::move(lane.calls.front());
+        lane.calls.pop_front();
+      }
     }
-    changed_.notify_all();
+    if (skip) {
+      WaitWhileEqual(lane.given, seen);
+      continue;
+    }
+    bool failed;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failed = failed_ != 0;
+    }
+    // After a failure the calls still given are dropped.
+    const int code = failed ? 0 : Make(index, lane.page, call);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (call.kind == Call::Kind::kWrite) waiting_ -= call.text.size();
+      --unmade_;
+      if (code != 0 && failed_ == 0) {
+        failed_ = code;
+        failed_page_ = lane.page;
+      }
+    }
+    made_.fetch_add(1, std::memory_order_release);
+    made_.notify_all();
   }
 }
 

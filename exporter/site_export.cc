@@ -13,13 +13,15 @@
 #include "exporter/site_format.h"
 #include "qhelp/links.h"
 #include "qhelp/titles.h"
-#include "support/ordered_pool.h"
+#include "support/ordered_fetch.h"
 
 namespace qh {
 namespace {
 
 // Text is handed to the sink in pieces of about this size.
 constexpr size_t kPiece = 256 * 1024;
+// Pages written at once, at most.
+constexpr size_t kPageLanes = 3;
 
 // A chapter is read and rendered in runs of this many lines, each by one
 // worker: a run's records are at most 64 KiB and its text a few times
@@ -160,59 +162,79 @@ class Exporter {
   }
 
   bool Chapters(bool single) {
-    const size_t n = labels_.size();
-    if (n == 0) return true;
+    if (labels_.empty()) return true;
     size_t threads = std::thread::hardware_concurrency();
     threads = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    next_chapter_ = 1;
+    surveying_ = format_->WantsSurvey();
+    next_line_ = 0;
+    if (!options_.parallel) {
+      // Every run read and rendered on this thread, through the file.
+      ChapterRun run;
+      while (NextRun(&run)) {
+        Render(file_, run, *format_);
+        if (!Put(run, single)) return false;
+      }
+      return true;
+    }
     std::vector<std::unique_ptr<SiteFormat>> formats;
     // Each worker reads its runs through a clone of the file, which shares
-    // its open file; without them, every run is read and rendered on this
-    // thread.
+    // its open file, and renders them with a form of its own.
     std::vector<std::unique_ptr<HelpFile>> files;
     for (size_t i = 0; i < threads; ++i) {
       formats.push_back(make_());
-      if (options_.parallel) files.push_back(file_.Clone());
+      files.push_back(file_.Clone());
     }
-    // A form that surveys a text before it writes it has each chapter's
-    // runs surveyed first, in runs as well, so that nothing in flight
-    // grows with a chapter.
-    const bool survey = format_->WantsSurvey();
-    std::deque<std::unique_ptr<ChapterRun>> runs;  // given to the workers, oldest first
-    OrderedPool workers(files.empty() ? 0 : threads);
-    auto put_oldest = [&] {
-      workers.TakeOldest();
-      const std::unique_ptr<ChapterRun> run = std::move(runs.front());
-      runs.pop_front();
-      return Put(*run, single);
-    };
-    for (size_t k = 1; k <= n; ++k) {
-      const Chapter& chapter = file_.chapters()[k - 1];
-      const size_t lines = chapter.inside ? chapter.line_count : 0;
-      const auto starts = lines > kRunLines ? std::make_shared<RunStarts>() : nullptr;
-      for (const bool surveying : {true, false}) {
-        if (surveying && (!survey || lines == 0)) continue;
-        for (size_t first = 0;; first += kRunLines) {
-          runs.push_back(std::make_unique<ChapterRun>());
-          ChapterRun* run = runs.back().get();
-          run->chapter = k;
-          run->first = first;
-          run->count = lines - first < kRunLines ? lines - first : kRunLines;
-          run->survey = surveying;
-          run->begins = first == 0;
-          run->ends = first + run->count >= lines;
-          run->starts = starts;
-          workers.Submit([this, run, &formats, &files](size_t w) {
-            Render(files.empty() ? file_ : *files[w], *run, *formats[w]);
-          });
-          while (workers.pending() >= 2 * threads)
-            if (!put_oldest()) return false;
-          if (first + kRunLines >= lines) break;
-        }
-      }
+    // The workers take the runs themselves, in order; this thread writes
+    // them in that order and does nothing else.
+    std::vector<ChapterRun> runs(2 * threads);
+    OrderedFetch fetched(
+        runs.size(), threads, [&](size_t slot) { return NextRun(&runs[slot]); },
+        [&](size_t slot, size_t w) { Render(*files[w], runs[slot], *formats[w]); });
+    size_t slot;
+    while (fetched.TakeNext(&slot)) {
+      if (!Put(runs[slot], single)) return false;
+      fetched.Release();
     }
-    while (workers.pending() > 0)
-      if (!put_oldest()) return false;
     return true;
+  }
+
+  // The next run of lines, in the order of the pages: a form that surveys
+  // a text before it writes it has each chapter's runs surveyed first, in
+  // runs as well, so that nothing in flight grows with a chapter. False
+  // after the last chapter's last run.
+  bool NextRun(ChapterRun* run) {
+    const bool survey = format_->WantsSurvey();
+    for (;;) {
+      if (next_chapter_ > labels_.size()) return false;
+      const Chapter& chapter = file_.chapters()[next_chapter_ - 1];
+      const size_t lines = chapter.inside ? chapter.line_count : 0;
+      if (next_line_ == 0 && (surveying_ || !survey))
+        starts_ = lines > kRunLines ? std::make_shared<RunStarts>() : nullptr;
+      if (surveying_ && lines == 0) {
+        surveying_ = false;
+        continue;
+      }
+      *run = ChapterRun{};
+      run->chapter = next_chapter_;
+      run->first = next_line_;
+      run->count = lines - next_line_ < kRunLines ? lines - next_line_ : kRunLines;
+      run->survey = surveying_;
+      run->begins = next_line_ == 0;
+      run->ends = next_line_ + run->count >= lines;
+      run->starts = starts_;
+      if (!run->ends) {
+        next_line_ += kRunLines;
+      } else if (surveying_) {
+        surveying_ = false;
+        next_line_ = 0;
+      } else {
+        ++next_chapter_;
+        surveying_ = survey;
+        next_line_ = 0;
+      }
+      return true;
+    }
   }
 
   // Reads and renders a run, or surveys its lines. Runs on a worker: only
@@ -365,6 +387,12 @@ class Exporter {
   TextNotes notes_;  // of the chapter being written, from its runs so far
   TextFacts facts_;  // the same: its survey, and the chapters its lines name
   size_t facts_chapter_ = 0;  // the chapter facts_ are of
+  // Where NextRun stands: the chapter, whether its runs are surveyed, the
+  // next run's first line, and where its runs begin.
+  size_t next_chapter_ = 1;
+  bool surveying_ = false;
+  size_t next_line_ = 0;
+  std::shared_ptr<RunStarts> starts_;
 };
 
 }  // namespace
@@ -391,9 +419,9 @@ bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
     return options.form == ExportOptions::Form::kMarkdown ? MakeMarkdownFormat(info)
                                                           : MakeHtmlFormat(info);
   };
-  // The pages are written on a thread of their own, at most two pieces
-  // behind.
-  PipedSink piped(sink, 2 * kPiece);
+  // The pages are written on threads of their own, at most two pieces
+  // behind, several pages at once where the sink takes them.
+  PipedSink piped(sink, 2 * kPiece, kPageLanes);
   return Exporter(file, options, make, piped, report, failure, labels).Run(options.single);
 }
 

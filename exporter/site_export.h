@@ -30,6 +30,23 @@ class PageSink {
   virtual int Write(std::string_view text) = 0;
   // Ends that page. 0 or an error code.
   virtual int End() = 0;
+  // The pages the sink can have open at once, each in a lane of its own
+  // (0 .. Lanes() - 1), with the calls of different lanes made from
+  // different threads at once: 1 unless the sink says more. The calls of
+  // one lane come in order, as above; lane 0's are the calls above.
+  virtual size_t Lanes() const { return 1; }
+  virtual int BeginIn(size_t lane, const std::string& name) {
+    (void)lane;
+    return Begin(name);
+  }
+  virtual int WriteIn(size_t lane, std::string_view text) {
+    (void)lane;
+    return Write(text);
+  }
+  virtual int EndIn(size_t lane) {
+    (void)lane;
+    return End();
+  }
 };
 
 struct ExportOptions {

@@ -39,23 +39,27 @@ int BlockWriter::WriteOut(const uint8_t* bytes, size_t n) {
   return 0;
 }
 
-int BlockWriter::Write(const void* bytes, size_t n) {
+int BlockWriter::WriteSlow(const void* bytes, size_t n) {
   if (failed_) return failed_;
   count_ += n;
   const auto* from = static_cast<const uint8_t*>(bytes);
-  if (block_.capacity() < kBlockSize) block_.reserve(kBlockSize);
-  if (block_.size() + n > kBlockSize) {
+  // (Not cleared: only the bytes written into it are read.)
+  if (block_ == nullptr) block_.reset(new uint8_t[kBlockSize]);
+  // Large pieces go to the system as they are, rather than copied into
+  // the block first.
+  if (used_ + n > kBlockSize || n >= kDirectWrite) {
     if ((failed_ = Flush()) != 0) return failed_;
-    if (n >= kBlockSize) return failed_ = WriteOut(from, n);
+    if (n >= kDirectWrite) return failed_ = WriteOut(from, n);
   }
-  block_.insert(block_.end(), from, from + n);
+  std::memcpy(block_.get() + used_, from, n);
+  used_ += n;
   return 0;
 }
 
 int BlockWriter::Flush() {
   if (failed_) return failed_;
-  failed_ = WriteOut(block_.data(), block_.size());
-  block_.clear();
+  failed_ = WriteOut(block_.get(), used_);
+  used_ = 0;
   return failed_;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 namespace qh {
 
 inline constexpr size_t kBlockSize = 256 * 1024;
+// BlockWriter writes pieces of this size or more straight to the handle.
+inline constexpr size_t kDirectWrite = 64 * 1024;
 
 // The operand that names standard input (or standard output).
 inline constexpr std::string_view kStandardStream = kStandardInputName;
@@ -51,18 +55,30 @@ class BlockWriter {
   BlockWriter& operator=(const BlockWriter&) = delete;
 
   // 0 or an error code (a write the system cut short gives the code its
-  // retry meets, ENOSPC when there is none).
-  int Write(const void* bytes, size_t n);
+  // retry meets, ENOSPC when there is none). Inline for the common case,
+  // a few bytes that fit the block, as the compiler's products come one
+  // line record at a time.
+  int Write(const void* bytes, size_t n) {
+    if (failed_ == 0 && n < kDirectWrite && used_ + n <= kBlockSize && block_ != nullptr) {
+      std::memcpy(block_.get() + used_, bytes, n);
+      used_ += n;
+      count_ += n;
+      return 0;
+    }
+    return WriteSlow(bytes, n);
+  }
   int Flush();
   // Every byte taken so far, written or not.
   uint64_t count() const { return count_; }
 
  private:
+  int WriteSlow(const void* bytes, size_t n);
   int WriteOut(const uint8_t* bytes, size_t n);
 
   Platform& os_;
   Handle handle_;
-  std::vector<uint8_t> block_;
+  std::unique_ptr<uint8_t[]> block_;  // made at the first write
+  size_t used_ = 0;                   // of the block
   uint64_t count_ = 0;
   int failed_ = 0;
 };

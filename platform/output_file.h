@@ -72,6 +72,10 @@ class OutputFile {
     tell_left_over_ = std::move(tell);
   }
 
+  // The temporary file (-1 for standard output, or before Open): a caller
+  // may write to it by position and read it back, when nothing it wrote
+  // through Write is pending.
+  Handle handle() const { return handle_; }
   const std::string& name() const { return name_; }
   bool is_stdout() const { return name_ == kStandardStream; }
   uint64_t count() const { return writer_ ? writer_->count() : stdout_count_; }

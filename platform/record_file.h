@@ -43,6 +43,19 @@ class RecordFile {
     }
     return BlockReadCountSlow(buffer, n);
   }
+  // The next line record (a length byte L, then L bytes) when the
+  // read-ahead block holds all of it: a pointer to its length byte, and
+  // the file moved past it, as BlockReadCount of the length byte and
+  // BlockRead of its L bytes would (they would meet no failure, as they
+  // call the system for nothing). Null, and nothing moved, otherwise.
+  const uint8_t* TakeHeldRecord() {
+    if (!open_ || held_ == next_) return nullptr;
+    const size_t size = 1 + size_t{ahead_[next_]};
+    if (held_ - next_ < size) return nullptr;
+    const uint8_t* record = ahead_ + next_;
+    next_ += size;
+    return record;
+  }
   // Moves to the byte position counted from the start of the file. A
   // position with its top bit set is refused by the system's move.
   void Seek(int32_t position);

@@ -22,7 +22,8 @@ SiteFolder::SiteFolder(Platform& os, std::string dir) : os_(os), dir_(std::move(
 }
 
 SiteFolder::~SiteFolder() {
-  if (open_) os_.Close(handle_);
+  for (size_t lane = 0; lane < kLanes; ++lane)
+    if (open_[lane]) os_.Close(handle_[lane]);
 }
 
 bool SiteFolder::Fail(const std::string& what, int code) {
@@ -140,17 +141,21 @@ bool SiteFolder::MakeBeside(const std::string& tag, bool folder, std::string* na
   return Fail("cannot make a folder beside " + dir_, code == 0 ? EEXIST : code);
 }
 
-int SiteFolder::Begin(const std::string& name) {
+int SiteFolder::Begin(const std::string& name) { return BeginIn(0, name); }
+int SiteFolder::Write(std::string_view text) { return WriteIn(0, text); }
+int SiteFolder::End() { return EndIn(0); }
+
+int SiteFolder::BeginIn(size_t lane, const std::string& name) {
   const std::string path = fresh_ + "/" + name;
-  if (int code = os_.CreateNew(path.c_str(), &handle_)) return code;
-  open_ = true;
+  if (int code = os_.CreateNew(path.c_str(), &handle_[lane])) return code;
+  open_[lane] = true;
   return 0;
 }
 
-int SiteFolder::Write(std::string_view text) {
+int SiteFolder::WriteIn(size_t lane, std::string_view text) {
   while (!text.empty()) {
     size_t written = 0;
-    if (int code = os_.Write(handle_, text.data(), text.size(), &written)) return code;
+    if (int code = os_.Write(handle_[lane], text.data(), text.size(), &written)) return code;
     // A write that takes nothing is a full disk, as the system would say
     // on the next try.
     if (written == 0) return ENOSPC;
@@ -159,9 +164,9 @@ int SiteFolder::Write(std::string_view text) {
   return 0;
 }
 
-int SiteFolder::End() {
-  open_ = false;
-  return os_.Close(handle_);
+int SiteFolder::EndIn(size_t lane) {
+  open_[lane] = false;
+  return os_.Close(handle_[lane]);
 }
 
 bool SiteFolder::Publish() {
@@ -227,9 +232,9 @@ bool SiteFolder::ReplaceByRenames() {
 }
 
 bool SiteFolder::Abandon() {
-  if (open_) {
-    os_.Close(handle_);
-    open_ = false;
+  for (size_t lane = 0; lane < kLanes; ++lane) {
+    if (open_[lane]) os_.Close(handle_[lane]);
+    open_[lane] = false;
   }
   if (fresh_.empty()) return true;
   if (int code = os_.RemoveTree(fresh_.c_str()))

@@ -39,6 +39,14 @@ class SiteFolder {
   int Begin(const std::string& name);
   int Write(std::string_view text);
   int End();
+  // The same in one of kLanes lanes, each with a page of its own open:
+  // the calls of different lanes may come from different threads at once
+  // (creating pages one after another waits on the file system, which
+  // meanwhile fills those of other lanes). Lane 0 is the calls above.
+  static constexpr size_t kLanes = 4;
+  int BeginIn(size_t lane, const std::string& name);
+  int WriteIn(size_t lane, std::string_view text);
+  int EndIn(size_t lane);
 
   // Puts the fresh folder in the folder's place (atomically, where the file
   // system can swap two names) and removes the old contents; an empty
@@ -79,8 +87,9 @@ class SiteFolder {
   std::string fresh_;
   bool exists_ = false;
   bool replace_ = false;
-  bool open_ = false;
-  Handle handle_ = -1;
+  // Each lane's open page.
+  bool open_[kLanes] = {};
+  Handle handle_[kLanes] = {};
   std::string problem_, leftover_;
 };
 

@@ -14,8 +14,8 @@
 namespace qh {
 namespace {
 
-// Bytes asked of the system at a time.
-constexpr size_t kPiece = 32 * 1024;
+// Bytes asked of the system at a time, at most.
+constexpr size_t kPiece = 64 * 1024;
 
 LineDamage DamageOf(RecordDamage damage) {
   switch (damage) {
@@ -114,6 +114,10 @@ int LineRecordReader::GoToRecords() {
 
 int LineRecordReader::ReadBlock(size_t max_records, RecordBlock* block) {
   return state_->blocks.Next(max_records, SIZE_MAX, block);
+}
+
+int LineRecordReader::ReadBlock(size_t max_records, size_t max_bytes, RecordBlock* block) {
+  return state_->blocks.Next(max_records, max_bytes, block);
 }
 
 bool LineRecordReader::CutOff(CutRecord* cut) const { return state_->blocks.CutOff(cut); }

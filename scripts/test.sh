@@ -33,7 +33,7 @@ echo "== sanitizer build (address, undefined)"
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=ON
 echo "== thread sanitizer (the tests of the code that runs threads)"
 threaded=(support_test platform_test platform_folders_test compiler_parallel_test reading_test
-          exporter_test browser_test qhelp_test html_command_test)
+          exporter_test browser_test qhelp_test html_command_test qhelp_edit_test)
 cmake -S . -B build/tsan -DQH_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQH_SANITIZE_THREAD=ON >/dev/null
 cmake --build build/tsan -j"$jobs" --target "${threaded[@]}"

@@ -5,6 +5,7 @@
 #ifndef QH_SUPPORT_ORDERED_POOL_H_
 #define QH_SUPPORT_ORDERED_POOL_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -48,8 +49,9 @@ class OrderedPool {
 
  private:
   struct Ticket {
+    explicit Ticket(Task t) : task(std::move(t)) {}
     Task task;
-    bool done = false;
+    std::atomic<bool> done{false};
   };
   void Work(size_t worker);
 
@@ -57,10 +59,11 @@ class OrderedPool {
   std::condition_variable work_;   // a task waits, or the end came
   std::condition_variable done_;   // a task finished
   std::deque<Ticket*> queue_;      // given, not yet started
+  std::atomic<size_t> queued_{0};  // queue_'s size, for a wait that spins
   std::deque<Ticket> tickets_;     // given, not yet taken back, oldest first
-  bool ending_ = false;
+  std::atomic<bool> ending_{false};  // set under mutex_, read by waits that spin
   // Wake-ups cost more than the work of a small task: only a thread that
-  // waits is woken.
+  // sleeps is woken, and a wait spins a while before it sleeps.
   size_t idle_ = 0;                // workers waiting for a task
   bool taking_ = false;            // the caller waits in TakeOldest
   std::vector<std::thread> threads_;

@@ -99,6 +99,10 @@ class LineRecordReader {
   // those up to the end of the file; an empty block (count 0) only at the
   // end. 0 or an error code, after which nothing more can be read.
   int ReadBlock(size_t max_records, RecordBlock* block);
+  // The same, the block ending after max_bytes bytes of records or more
+  // (at least one record) when max_records come later; each read asks for
+  // no more than makes up max_bytes.
+  int ReadBlock(size_t max_records, size_t max_bytes, RecordBlock* block);
   // After ReadBlock gave an empty block: true with *cut set when the file
   // ends inside a record (which the blocks left out).
   bool CutOff(CutRecord* cut) const;
