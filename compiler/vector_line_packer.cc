@@ -139,34 +139,41 @@ QH_AVX512_PACK size_t PackAvx512(const uint8_t* line, size_t n, uint8_t* out) {
   const unsigned winners = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, most)));
   const int table = std::countr_zero(winners) + 1;
 
-  // Each character's code, and where runs may begin: E, a character equal
-  // to the one before it (NUL before the first); T, E here and at the next.
-  alignas(64) uint8_t heads[256], literals[256];
-  uint64_t same[5] = {}, runs[4];
-  uint64_t any_run = 0;
+  // Each character's code. Runs: `same` marks a character equal to the
+  // one before it (NUL before the first). A stretch of equal characters
+  // longer than two is one stretch of `same` longer than one, and its
+  // first marked character begins a run that takes the rest of the
+  // stretch. (A run of more than 127 would need a second run after it:
+  // such lines go to the plain coder.) The codes change as whole vectors,
+  // so that reading them back never waits for bytes stored one by one.
+  __m512i heads[4], literals[4];
+  uint64_t same[5] = {};
   const __m512i before = _mm512_add_epi8(_mm512_set1_epi8(63), _mm512_set_epi64(
       0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
       0x1F1E1D1C1B1A1918, 0x1716151413121110, 0x0F0E0D0C0B0A0908, 0x0706050403020100));
   __m512i previous = _mm512_setzero_si512();
   const __m512i literal_nibbles = _mm512_set1_epi64(static_cast<long long>(kHighLiteralNibbles));
   for (size_t k = 0; k < vectors; ++k) {
-    _mm512_store_si512(heads + 64 * k, _mm512_maskz_mov_epi8(valid[k], LookUp(kCodeHeads[table - 1].bytes, chars[k], high[k])));
-    _mm512_store_si512(literals + 64 * k, _mm512_mask_mov_epi8(chars[k], high[k], _mm512_gf2p8affine_epi64_epi8(chars[k], literal_nibbles, 0)));
+    heads[k] = _mm512_maskz_mov_epi8(valid[k], LookUp(kCodeHeads[table - 1].bytes, chars[k], high[k]));
+    literals[k] = _mm512_mask_mov_epi8(chars[k], high[k], _mm512_gf2p8affine_epi64_epi8(chars[k], literal_nibbles, 0));
     same[k] = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(valid[k], chars[k], _mm512_permutex2var_epi8(previous, before, chars[k])));
     previous = chars[k];
   }
+  uint64_t carry_same = 0, carry_run = 0;  // the bit before each word
   for (size_t k = 0; k < vectors; ++k) {
-    runs[k] = same[k] & (same[k] >> 1 | same[k + 1] << 63);
-    any_run |= runs[k];
-  }
-  if (any_run != 0) {
-    for (size_t at = NextBit(runs, vectors, 0, 0); at < n; at = NextBit(runs, vectors, at, 0)) {
-      const size_t end = NextBit(same, vectors, at + 1, ~uint64_t{0});
-      const size_t count = end - at < kRunLimit ? end - at : kRunLimit;
-      heads[at] = kRunHead;
-      literals[at] = static_cast<uint8_t>((8 + (count >> 4)) | (count & 15) << 4);
-      std::memset(heads + at + 1, 0, count - 1);  // taken by the run: no code
-      at += count;
+    const uint64_t run = same[k] & (same[k] >> 1 | same[k + 1] << 63 | same[k] << 1 | carry_same);
+    const uint64_t starts = run & ~(run << 1 | carry_run);
+    carry_same = same[k] >> 63;
+    carry_run = run >> 63;
+    if (run == 0) continue;
+    heads[k] = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(_cvtu64_mask64(~run), heads[k]), _cvtu64_mask64(starts),
+                                    _mm512_set1_epi8(kRunHead));
+    for (uint64_t left = starts; left != 0; left &= left - 1) {
+      const size_t at = 64 * k + static_cast<size_t>(std::countr_zero(left));
+      const size_t count = NextBit(same, vectors, at + 1, ~uint64_t{0}) - at;
+      if (count > kRunLimit) return PlainPackedForm(line, n, out);
+      literals[k] = _mm512_mask_set1_epi8(literals[k], _cvtu64_mask64(left & -left),
+                                         static_cast<char>((8 + (count >> 4)) | (count & 15) << 4));
     }
   }
 
@@ -182,8 +189,7 @@ QH_AVX512_PACK size_t PackAvx512(const uint8_t* line, size_t n, uint8_t* out) {
   for (size_t chunk = 0; 16 * chunk < n; ++chunk) {
     const size_t k = chunk / 4;
     const __m512i spread = _mm512_permutex2var_epi8(
-        _mm512_load_si512(heads + 64 * k), _mm512_loadu_si512(kSlotIndex[chunk % 4].data()),
-        _mm512_load_si512(literals + 64 * k));
+        heads[k], _mm512_loadu_si512(kSlotIndex[chunk % 4].data()), literals[k]);
     const __m512i slots = _mm512_and_si512(_mm512_srlv_epi16(spread, halves), low4);
     const __m512i count = _mm512_shuffle_epi8(slots, own_count);
     const __mmask64 used = _mm512_cmplt_epu8_mask(slot_number, count);
