@@ -112,6 +112,24 @@ constexpr auto kSlotIndex = [] {
   return index;
 }();
 
+// The nibbles, one a byte (0 after them), of the codes of characters
+// 16 chunk..16 chunk + 15 of a vector of heads and literal nibbles; *got
+// receives their number.
+QH_AVX512_PACK inline __m512i ChunkCodes(__m512i heads, __m512i literals, size_t chunk, size_t* got) {
+  const __m512i spread =
+      _mm512_permutex2var_epi8(heads, _mm512_loadu_si512(kSlotIndex[chunk].data()), literals);
+  // The second word of each slot group down by 4: head, literal's low
+  // nibble, literal's high nibble, the head's count.
+  const __m512i slots =
+      _mm512_and_si512(_mm512_srlv_epi16(spread, _mm512_set1_epi32(4 << 16)), _mm512_set1_epi8(15));
+  // Each slot looks at its character's count, in the character's last slot.
+  const __m512i count =
+      _mm512_shuffle_epi8(slots, _mm512_set4_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303));
+  const __mmask64 used = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100), count);
+  *got = static_cast<size_t>(std::popcount(_cvtmask64_u64(used)));
+  return _mm512_maskz_compress_epi8(used, slots);
+}
+
 QH_AVX512_PACK size_t PackAvx512(const uint8_t* line, size_t n, uint8_t* out) {
   const size_t vectors = (n + 63) / 64;
   __m512i chars[4];
@@ -177,29 +195,56 @@ QH_AVX512_PACK size_t PackAvx512(const uint8_t* line, size_t n, uint8_t* out) {
     }
   }
 
-  // The nibbles, one a byte: the table number, then the codes.
+  // The codes 16 characters at a time: 4 slots a character, of which the
+  // slots its code takes are compressed together.
+  const __m512i weights = _mm512_set1_epi16(0x1001);  // two nibbles a byte, the first low
+  if (vectors == 1) {
+    // Up to 64 characters: the record is at most 64 bytes when it is not
+    // raw, so the nibbles fit two vectors, and each chunk's go in place
+    // there (a shift of the vector) rather than through memory, where
+    // reading them back would wait for the stores of every chunk.
+    __m512i codes[4];
+    size_t got[4];
+    size_t nibbles = 1;  // the table number's
+    const size_t chunks = (n + 15) / 16;
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+      codes[chunk] = ChunkCodes(heads[0], literals[0], chunk, &got[chunk]);
+      nibbles += got[chunk];
+    }
+    const size_t length = (nibbles + 1) / 2;  // an odd count ends in a 0
+    if (length > n) return length;
+    const __m512i iota = _mm512_sub_epi8(before, _mm512_set1_epi8(63));
+    __m512i first = _mm512_maskz_mov_epi8(1, _mm512_set1_epi8(static_cast<char>(table)));
+    __m512i second = _mm512_setzero_si512();  // nibbles 64..127
+    size_t at = 1;
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+      const __m512i shift = _mm512_sub_epi8(iota, _mm512_set1_epi8(static_cast<char>(at)));
+      if (at < 64) {
+        first = _mm512_or_si512(first, _mm512_maskz_permutexvar_epi8(_cvtu64_mask64(~uint64_t{0} << at), shift, codes[chunk]));
+        second = _mm512_or_si512(second, _mm512_maskz_permutexvar_epi8(_cvtu64_mask64(_bzhi_u64(~uint64_t{0}, static_cast<unsigned>(at))), shift, codes[chunk]));
+      } else if (got[chunk] != 0) {
+        second = _mm512_or_si512(second, _mm512_maskz_permutexvar_epi8(_cvtu64_mask64(~uint64_t{0} << (at - 64)), shift, codes[chunk]));
+      }
+      at += got[chunk];
+    }
+    const __m512i record = _mm512_inserti64x4(
+        _mm512_castsi256_si512(_mm512_cvtepi16_epi8(_mm512_maddubs_epi16(first, weights))),
+        _mm512_cvtepi16_epi8(_mm512_maddubs_epi16(second, weights)), 1);
+    _mm512_storeu_si512(out, record);  // out holds 255 bytes
+    return length;
+  }
+
+  // Longer lines: the nibbles one a byte in memory, the table number first.
   alignas(64) uint8_t nibbles[832];
   nibbles[0] = static_cast<uint8_t>(table);
   size_t filled = 1;
-  const __m512i halves = _mm512_set1_epi32(4 << 16);  // the second word's byte pair down by 4
-  const __m512i low4 = _mm512_set1_epi8(15);
-  const __m512i slot_number = _mm512_set1_epi32(0x03020100);
-  // Each slot looks at its character's count, in the character's last slot.
-  const __m512i own_count = _mm512_set4_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
   for (size_t chunk = 0; 16 * chunk < n; ++chunk) {
-    const size_t k = chunk / 4;
-    const __m512i spread = _mm512_permutex2var_epi8(
-        heads[k], _mm512_loadu_si512(kSlotIndex[chunk % 4].data()), literals[k]);
-    const __m512i slots = _mm512_and_si512(_mm512_srlv_epi16(spread, halves), low4);
-    const __m512i count = _mm512_shuffle_epi8(slots, own_count);
-    const __mmask64 used = _mm512_cmplt_epu8_mask(slot_number, count);
-    _mm512_storeu_si512(nibbles + filled, _mm512_maskz_compress_epi8(used, slots));
-    filled += static_cast<size_t>(std::popcount(_cvtmask64_u64(used)));
+    size_t got;
+    _mm512_storeu_si512(nibbles + filled, ChunkCodes(heads[chunk / 4], literals[chunk / 4], chunk % 4, &got));
+    filled += got;
   }
-
-  const size_t length = (filled + 1) / 2;  // an odd count ends in the 0 after it
+  const size_t length = (filled + 1) / 2;
   if (length > n) return length;
-  const __m512i weights = _mm512_set1_epi16(0x1001);  // first nibble low
   for (size_t b = 0; b < length; b += 32) {
     const __m256i bytes =
         _mm512_cvtepi16_epi8(_mm512_maddubs_epi16(_mm512_load_si512(nibbles + 2 * b), weights));
