@@ -52,6 +52,8 @@ const Scan kScan = FastestScan();
 }  // namespace
 
 size_t PlainScanToCr(const uint8_t* p, size_t n, uint64_t* feeds) {
+  *feeds = 0;
+  if (n == 0) return 0;  // p may be null then, which memchr does not take
   const auto* cr = static_cast<const uint8_t*>(std::memchr(p, kCR, n));
   const size_t length = cr != nullptr ? static_cast<size_t>(cr - p) : n;
   uint64_t count = 0;
