@@ -6,8 +6,8 @@
 //  - each character's code is its first nibble and its number of nibbles
 //    (a look-up under the chosen table) and the nibbles of its literal
 //    (bits moved in place by GFNI);
-//  - runs begin where a character equals the one before and the one after:
-//    masks of the whole line, walked run by run only when there is one;
+//  - runs are the stretches of three or more equal characters, found as
+//    masks of the whole line; each changes the codes of its stretch;
 //  - then 16 characters at a time spread into 4 nibble slots each, the
 //    slots the code uses are compressed together, and pairs of nibbles
 //    become the record's bytes.
@@ -84,13 +84,13 @@ QH_AVX512_PACK inline __m128i BitCounts(__m512i v) {
   return _mm512_castsi512_si128(_mm512_add_epi8(halves, _mm512_shuffle_i64x2(halves, halves, 0xB1)));
 }
 
-// The first position from `from` on whose bit in the words of bits, each
-// taken XOR flip, is set; 64 * words when there is none.
-size_t NextBit(const uint64_t* bits, size_t words, size_t from, uint64_t flip) {
+// The first position from `from` on whose bit in the words of bits is
+// clear; 64 * words when there is none.
+size_t NextClearBit(const uint64_t* bits, size_t words, size_t from) {
   for (size_t k = from / 64; k < words; ++k) {
-    uint64_t w = bits[k] ^ flip;
-    if (k == from / 64) w &= ~uint64_t{0} << (from % 64);
-    if (w != 0) return 64 * k + static_cast<size_t>(std::countr_zero(w));
+    uint64_t clear = ~bits[k];
+    if (k == from / 64) clear &= ~uint64_t{0} << (from % 64);
+    if (clear != 0) return 64 * k + static_cast<size_t>(std::countr_zero(clear));
   }
   return 64 * words;
 }
@@ -188,7 +188,7 @@ QH_AVX512_PACK size_t PackAvx512(const uint8_t* line, size_t n, uint8_t* out) {
                                     _mm512_set1_epi8(kRunHead));
     for (uint64_t left = starts; left != 0; left &= left - 1) {
       const size_t at = 64 * k + static_cast<size_t>(std::countr_zero(left));
-      const size_t count = NextBit(same, vectors, at + 1, ~uint64_t{0}) - at;
+      const size_t count = NextClearBit(same, vectors, at + 1) - at;
       if (count > kRunLimit) return PlainPackedForm(line, n, out);
       literals[k] = _mm512_mask_set1_epi8(literals[k], _cvtu64_mask64(left & -left),
                                          static_cast<char>((8 + (count >> 4)) | (count & 15) << 4));
