@@ -109,11 +109,39 @@ void ExpectChoicesAgree(const std::vector<uint8_t>& line) {
   }
 }
 
+// Each way of making the packed form (compiler/packer_paths.h) on one
+// line: the reference's record when that is the packed form, and a length
+// past the line's when the reference keeps the raw form.
+void ExpectPackedFormsAgree(const std::vector<uint8_t>& line) {
+  if (line.empty() || line.size() > kMaxLine) return;
+  struct Way {
+    const char* name;
+    bool runs;
+    size_t (*pack)(const uint8_t*, size_t, uint8_t*);
+  };
+  static const bool avx512 = Avx512PackerRuns();
+  const std::vector<uint8_t> want = ReferencePack(line.data(), line.size());
+  const bool raw = want.size() == line.size() + 1 && (want[0] & 15) == 0;
+  for (const Way& way : {Way{"plain", true, PlainPackedForm}, Way{"AVX-512", avx512, Avx512PackedForm}}) {
+    if (!way.runs) continue;
+    std::vector<uint8_t> out(kMaxRecord);
+    const size_t L = way.pack(line.data(), line.size(), out.data());
+    if (raw) {
+      EXPECT_GT(L, line.size()) << way.name << ": " << Hex(line.data(), line.size());
+    } else if (L != want.size() || !std::equal(want.begin(), want.end(), out.begin())) {
+      ADD_FAILURE() << way.name << " line: " << Hex(line.data(), line.size())
+                    << "\npacked: " << Hex(out.data(), L < out.size() ? L : out.size())
+                    << "\nwanted: " << Hex(want.data(), want.size());
+    }
+  }
+}
+
 // Every buffer below is exactly as large as the contracts say (the line,
 // the record, 255 bytes of output) and on the heap, so that AddressSanitizer
 // sees a step outside any of them.
 void ExpectSamePack(const std::vector<uint8_t>& line) {
   ExpectChoicesAgree(line);
+  ExpectPackedFormsAgree(line);
   std::vector<uint8_t> out(kMaxRecord);
   const size_t L = PackLine(line.data(), line.size(), out.data());
   const std::vector<uint8_t> want = ReferencePack(line.data(), line.size());
@@ -289,6 +317,58 @@ TEST(LineCodeDiff, RunsAtEveryPositionOfAVector) {
         if (HasFailure()) return;
       }
     }
+  }
+}
+
+// The vector packer's edges: a code of each length (a table code, a
+// literal, a high literal) and a run's start and end at every position of
+// every line length, so that each falls on every place of a chunk of 16
+// characters and of a vector of 64, and on the line's last characters.
+TEST(LineCodeDiff, CodesAndRunsAtEveryPositionOfEveryLength) {
+  for (size_t n = 1; n <= kMaxLine; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      std::vector<uint8_t> line(n);
+      for (size_t k = 0; k < n; ++k) line[k] = static_cast<uint8_t>("etaoin "[k % 7]);
+      for (uint8_t c : {uint8_t{'x'}, uint8_t{0x80}, uint8_t{0xFF}, uint8_t{0xCD}}) {
+        line[at] = c;
+        ExpectPackedFormsAgree(line);
+      }
+      // A run from here: of three characters, and to the line's end.
+      for (size_t k = at; k < n && k < at + 3; ++k) line[k] = ' ';
+      ExpectPackedFormsAgree(line);
+      for (size_t k = at; k < n; ++k) line[k] = 0xC4;
+      ExpectPackedFormsAgree(line);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Runs of the lengths around the 127 cap and the vectors' widths, from
+// every position, NULs at the start among them; and lines past the longest,
+// of which PackLine packs the first 254 characters.
+TEST(LineCodeDiff, LongRunsFromEveryPositionAndLinesPastTheLongest) {
+  for (size_t n : {size_t{63}, size_t{64}, size_t{65}, size_t{128}, size_t{129}, size_t{191},
+                   size_t{192}, size_t{200}, kMaxLine}) {
+    for (size_t at = 0; at < n; ++at) {
+      for (size_t run : {2, 3, 4, 16, 17, 63, 64, 65, 126, 127, 128, 129, 130, 200, 254}) {
+        if (at + run > n) continue;
+        for (uint8_t c : {uint8_t{0}, uint8_t{'-'}, uint8_t{0xB3}}) {
+          std::vector<uint8_t> line(n);
+          for (size_t k = 0; k < n; ++k) line[k] = static_cast<uint8_t>("NEAR EDGE "[k % 10]);
+          for (size_t k = at; k < at + run; ++k) line[k] = c;
+          ExpectPackedFormsAgree(line);
+        }
+      }
+      if (HasFailure()) return;
+    }
+  }
+  for (size_t n = kMaxLine; n <= kMaxLine + 50; ++n) {
+    std::vector<uint8_t> line(n);
+    for (size_t k = 0; k < n; ++k) line[k] = static_cast<uint8_t>(k % 3 ? 'e' : 0x90 + k % 7);
+    std::vector<uint8_t> out(kMaxRecord);
+    const size_t L = PackLine(line.data(), n, out.data());
+    const std::vector<uint8_t> want = ReferencePack(line.data(), kMaxLine);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + L), want) << n;
   }
 }
 

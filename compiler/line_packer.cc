@@ -258,9 +258,7 @@ struct NibbleWriter {
 
 }  // namespace
 
-size_t PackLine(const uint8_t* line, size_t n, uint8_t* out) {
-  if (n > kMaxLine) n = kMaxLine;
-  if (n == 0) return 0;  // the raw form of the empty line
+size_t PlainPackedForm(const uint8_t* line, size_t n, uint8_t* out) {
   const int table = ChooseTable(line, n);
 
   // The packed form is built in full (at most 3n + 1 nibbles) and then
@@ -290,9 +288,26 @@ size_t PackLine(const uint8_t* line, size_t n, uint8_t* out) {
     p += count;
   }
   const size_t length = static_cast<size_t>(w.to - start) + w.nibbles;
-  if (length > n) return RawForm(line, n, out);
-  if (start != out) std::memcpy(out, start, length);
+  if (start != out && length <= n) std::memcpy(out, start, length);
   return length;
+}
+
+namespace {
+
+using Packer = size_t (*)(const uint8_t*, size_t, uint8_t*);
+Packer FastestPacker() {
+  if (Avx512PackerRuns()) return Avx512PackedForm;
+  return PlainPackedForm;
+}
+const Packer kPacker = FastestPacker();
+
+}  // namespace
+
+size_t PackLine(const uint8_t* line, size_t n, uint8_t* out) {
+  if (n > kMaxLine) n = kMaxLine;
+  if (n == 0) return 0;  // the raw form of the empty line
+  const size_t length = kPacker(line, n, out);
+  return length > n ? RawForm(line, n, out) : length;
 }
 
 size_t PackedRuns(const uint8_t* line, size_t n, LineRun* runs, size_t max) {

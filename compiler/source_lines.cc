@@ -2,22 +2,14 @@
 
 #include <cstring>
 
+#include "compiler/line_scan.h"
+
 namespace qh {
 namespace {
 
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kCtrlZ = 26;
-
-uint64_t CountLineFeeds(const uint8_t* chars, size_t n) {
-  uint64_t count = 0;
-  const uint8_t* end = chars + n;
-  for (const uint8_t* p = chars; p < end; ++count, ++p) {
-    p = static_cast<const uint8_t*>(std::memchr(p, kLF, static_cast<size_t>(end - p)));
-    if (p == nullptr) break;
-  }
-  return count;
-}
 
 }  // namespace
 
@@ -58,6 +50,7 @@ SourceLineReader::Result SourceLineReader::Next(SourceLineView* line, int* code)
   // inside it; only a line that runs across the end of a stretch is copied.
   const uint8_t* chars = line_;
   size_t stored = 0;
+  uint64_t feeds = 0;  // the LFs among the line's characters
   bool copied = true;
   auto keep = [&] {
     if (copied) return;
@@ -80,8 +73,10 @@ SourceLineReader::Result SourceLineReader::Next(SourceLineView* line, int* code)
     const uint8_t* from = data_ + at_;
     size_t take = size_ - at_;
     if (take > max_ - stored) take = max_ - stored;
-    const auto* cr = static_cast<const uint8_t*>(std::memchr(from, kCR, take));
-    const size_t n = cr ? static_cast<size_t>(cr - from) : take;
+    uint64_t piece_feeds;
+    const size_t n = ScanToCr(from, take, &piece_feeds);
+    const bool cr = n < take;
+    feeds += piece_feeds;
     if (stored == 0) {
       chars = from;
       copied = false;
@@ -90,7 +85,7 @@ SourceLineReader::Result SourceLineReader::Next(SourceLineView* line, int* code)
     }
     stored += n;
     at_ += n;
-    if (cr == nullptr) continue;
+    if (!cr) continue;
     ++at_;  // the CR
     if (at_ == size_) {
       keep();
@@ -112,7 +107,7 @@ SourceLineReader::Result SourceLineReader::Next(SourceLineView* line, int* code)
   line->editor_line = editor_line_;
   // An editor ends a line at LF, after a CR or not; a lone CR ends
   // qbuild's line but not the editor's.
-  editor_line_ += CountLineFeeds(chars, stored) + (end == LineEnd::kCrLf ? 1 : 0);
+  editor_line_ += feeds + (end == LineEnd::kCrLf ? 1 : 0);
   return Result::kLine;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,6 +214,38 @@ TEST(SourceLinesTest, EachLineTellsItsEndAndItsEditorLine) {
     }
     EXPECT_EQ(pieces, c.pieces) << c.source;
     EXPECT_EQ(editor_lines, c.editor_lines) << c.source;
+  }
+}
+
+// Lines of every length up to past the limit, each with an LF inside, so
+// that each CR falls at every place of the reader's search steps of 64
+// bytes and, in stretches of a data area and of a few sizes around the
+// steps, on every side of a stretch's end (a CR LF split between two
+// stretches among them): the lines are BufReadLine's, and each starts at
+// the editor line that the LFs before it make.
+TEST(SourceLinesTest, LineEndsAtEveryPlaceOfTheSearchAndOfTheStretches) {
+  std::string source;
+  for (size_t n = 0; n <= 260; ++n) {
+    std::string line(n, static_cast<char>('a' + n % 26));
+    if (n > 0) line[n / 2] = '\n';
+    source += line + (n % 5 == 4 ? "\r" : "\r\n");
+  }
+  const std::vector<std::string> expected = BufReadLines(source);
+  for (size_t size : {size_t{63}, size_t{64}, size_t{65}, size_t{127}, size_t{980}}) {
+    StretchSource stretches(source, {size});
+    SourceLineReader reader(stretches, kMaxLine);
+    SourceLineView line;
+    int code = 0;
+    std::vector<std::string> texts;
+    size_t at = 0;  // where the line starts in the source
+    while (reader.Next(&line, &code) == SourceLineReader::Result::kLine) {
+      texts.emplace_back(reinterpret_cast<const char*>(line.chars), line.length);
+      ASSERT_EQ(source.compare(at, line.length, texts.back()), 0) << at;
+      EXPECT_EQ(line.editor_line, 1 + static_cast<uint64_t>(std::count(source.begin(), source.begin() + at, '\n')))
+          << "line at " << at << " in stretches of " << size;
+      at += line.length + (line.end == LineEnd::kCrLf ? 2 : line.end == LineEnd::kCr ? 1 : 0);
+    }
+    EXPECT_EQ(texts, expected) << "stretches of " << size;
   }
 }
 
