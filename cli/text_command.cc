@@ -4,6 +4,7 @@
 // of the file, so that `qhelp source` of the text gives back exactly what
 // qunbuild writes.
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,10 @@ void Decode(Batch& batch) {
 // Records and bytes per batch: a batch's text is written in one go.
 constexpr size_t kBatchRecords = 8192;
 constexpr size_t kBatchBytes = 64 * 1024;
+// The output written and not yet sent on to the device after which a
+// worker starts it on its way: the rename that replaces a file would
+// otherwise send all of it, while every other thread waits.
+constexpr uint64_t kWriteOutStep = 4 * 1024 * 1024;
 // The records up to the end of the file, read in order and decoded side by
 // side by the workers, and written in order by this thread, which does
 // nothing else. 0 or an exit code.
@@ -150,6 +155,8 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
   const size_t workers = OrderedPool::WorkersFor(8);
   std::vector<Batch> slots(workers + 2);
   int read_error = 0;
+  std::atomic<uint64_t> written{0}, sent{0};
+  const Handle file = out.handle();
   OrderedFetch batches(
       slots.size(), workers,
       [&](size_t slot) {
@@ -159,11 +166,18 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
         batch.decoded = 0;
         return batch.records.count > 0;
       },
-      [&](size_t slot, size_t) { Decode(slots[slot]); });
+      [&](size_t slot, size_t) {
+        Decode(slots[slot]);
+        const uint64_t upto = written.load(std::memory_order_relaxed);
+        uint64_t from = sent.load(std::memory_order_relaxed);
+        if (file >= 0 && upto - from >= kWriteOutStep && sent.compare_exchange_strong(from, upto))
+          io_.os.BeginWriteOut(file, from, upto - from);
+      });
   int failed = 0;
   auto write = [&](Batch& done) {
     for (const std::string& note : done.damage) Note(note);
     if (failed == 0) failed = out.Write(done.text.data(), done.size);
+    written.store(out.count(), std::memory_order_relaxed);
   };
   size_t slot;
   while (batches.TakeNext(&slot)) {
