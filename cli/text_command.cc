@@ -144,8 +144,9 @@ void Decode(Batch& batch) {
 constexpr size_t kBatchRecords = 8192;
 constexpr size_t kBatchBytes = 64 * 1024;
 // The output written and not yet sent on to the device after which the
-// thread that has just decoded a batch starts it on its way: the rename that replaces a file would
-// otherwise send all of it, while every other thread waits.
+// thread that has just decoded a batch starts it on its way: the rename
+// that replaces a file would otherwise send all of it, while every other
+// thread waits.
 constexpr uint64_t kWriteOutStep = 4 * 1024 * 1024;
 // The records up to the end of the file, read in order, decoded side by
 // side by this thread and the workers, and written in order by whichever

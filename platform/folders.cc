@@ -1,5 +1,6 @@
 // The services of a platform that has none of them: folders, positioned
-// reads, writing out ahead, standard input. Each answers ENOSYS (the console: no file).
+// reads, writing out ahead, standard input. Each answers ENOSYS (the
+// console: no file).
 #include <cerrno>
 
 #include "platform/platform.h"
