@@ -61,9 +61,10 @@ class Relay {
 
   // Passes on the pieces that are done, from the next in order on, unless
   // another thread does it: that thread looks once more after it stops,
-  // so that a piece done meanwhile is not left behind. (Both sides in one
-  // order, seq_cst: a thread that finds the other passing has marked its
-  // piece done before that thread looks again.)
+  // so that a piece done meanwhile is not left behind. (Every step in one
+  // order, seq_cst: a thread that finds the next piece not done, or the
+  // other passing, has marked its own done before the passing thread
+  // looks again, or sees the count that the passing thread left.)
   void PassOn() {
     for (;;) {
       const size_t next = passed_.load(std::memory_order_seq_cst) % state_.size();
@@ -72,9 +73,9 @@ class Relay {
       for (;;) {
         const uint64_t p = passed_.load(std::memory_order_relaxed);
         std::atomic<uint32_t>& state = *state_[p % state_.size()];
-        if (state.load(std::memory_order_acquire) != kDone) break;
+        if (state.load(std::memory_order_seq_cst) != kDone) break;
         jobs_.pass(p % state_.size());
-        passed_.store(p + 1, std::memory_order_relaxed);
+        passed_.store(p + 1, std::memory_order_seq_cst);
         state.store(kFree, std::memory_order_release);
         state.notify_all();
       }
