@@ -60,6 +60,36 @@ TEST(OrderedRelayTest, PiecesArePassedOnInTheOrderFetched) {
   }
 }
 
+// Pieces that take no time, so that the threads finish them nearly at once
+// and meet each other passing on: none is left behind or passed twice. (A
+// slot for each piece: a piece left behind shows in the count, rather
+// than as a fetch that waits for its slot for ever.)
+TEST(OrderedRelayTest, QuickPiecesAreAllPassedOnOnce) {
+  for (size_t helpers : {1, 3, 6}) {
+    for (int round = 0; round < 20; ++round) {
+      constexpr uint64_t kPieces = 2000;
+      std::vector<uint64_t> fetched(kPieces + 1);
+      uint64_t next = 0, sum = 0, count = 0;
+      bool in_order = true;
+      OrderedRelay relay{
+          [&](size_t slot) {
+            fetched[slot] = next++;
+            return fetched[slot] < kPieces;
+          },
+          [](size_t) {},
+          [&](size_t slot) {
+            in_order = in_order && fetched[slot] == count;
+            sum += fetched[slot];
+            ++count;
+          }};
+      relay.Run(fetched.size(), helpers);
+      ASSERT_EQ(count, kPieces) << helpers << " helpers";
+      EXPECT_EQ(sum, kPieces * (kPieces - 1) / 2) << helpers << " helpers";
+      EXPECT_TRUE(in_order) << helpers << " helpers";
+    }
+  }
+}
+
 TEST(OrderedRelayTest, NoPieceAtAll) {
   OrderedRelay relay{[](size_t) { return false; }, [](size_t) { ADD_FAILURE(); },
                      [](size_t) { ADD_FAILURE(); }};
