@@ -4,6 +4,7 @@
 // of the file, so that `qhelp source` of the text gives back exactly what
 // qunbuild writes.
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,7 @@
 #include "platform/output_file.h"
 #include "qhelp/line_records.h"
 #include "support/counted.h"
-#include "support/ordered_fetch.h"
-#include "support/ordered_pool.h"
+#include "support/ordered_relay.h"
 
 namespace qh {
 namespace {
@@ -109,8 +109,8 @@ constexpr size_t kMostLineText = 3 * kMaxRecordText + 1 + 16;
 
 // Decodes the records from batch.decoded on into text (emptied first),
 // each line as UTF-8 text and LF, until they are done or the text reaches
-// the budget. Runs on a worker thread or on the writing thread: touches
-// nothing but the batch.
+// the budget. Runs on any of the threads, the one that writes among them:
+// touches nothing but the batch.
 void Decode(Batch& batch) {
   batch.damage.clear();
   std::vector<char>& text = batch.text;
@@ -143,15 +143,28 @@ void Decode(Batch& batch) {
 // Records and bytes per batch: a batch's text is written in one go.
 constexpr size_t kBatchRecords = 8192;
 constexpr size_t kBatchBytes = 64 * 1024;
-// The records up to the end of the file, read in order and decoded side by
-// side by the workers, and written in order by this thread, which does
-// nothing else. 0 or an exit code.
+// The output written and not yet sent on to the device after which the
+// thread that has just decoded a batch starts it on its way: the rename
+// that replaces a file would otherwise send all of it, while every other
+// thread waits.
+constexpr uint64_t kWriteOutStep = 4 * 1024 * 1024;
+// The records up to the end of the file, read in order, decoded side by
+// side by this thread and the workers, and written in order by whichever
+// of them finishes the batch that is next. 0 or an exit code.
 int Text::Records(LineRecordReader& reader, OutputFile& out) {
-  const size_t workers = OrderedPool::WorkersFor(8);
+  const size_t cores = UsableCores();
+  const size_t workers = std::min<size_t>(cores - 1, 8);
   std::vector<Batch> slots(workers + 2);
   int read_error = 0;
-  OrderedFetch batches(
-      slots.size(), workers,
+  int failed = 0;
+  std::atomic<uint64_t> written{0}, sent{0};
+  const Handle file = out.handle();
+  auto write = [&](Batch& done) {
+    for (const std::string& note : done.damage) Note(note);
+    if (failed == 0) failed = out.Write(done.text.data(), done.size);
+    written.store(out.count(), std::memory_order_relaxed);
+  };
+  OrderedRelay batches{
       [&](size_t slot) {
         Batch& batch = slots[slot];
         if ((read_error = reader.ReadBlock(kBatchRecords, kBatchBytes, &batch.records)) != 0)
@@ -159,23 +172,23 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
         batch.decoded = 0;
         return batch.records.count > 0;
       },
-      [&](size_t slot, size_t) { Decode(slots[slot]); });
-  int failed = 0;
-  auto write = [&](Batch& done) {
-    for (const std::string& note : done.damage) Note(note);
-    if (failed == 0) failed = out.Write(done.text.data(), done.size);
-  };
-  size_t slot;
-  while (batches.TakeNext(&slot)) {
-    Batch& done = slots[slot];
-    write(done);
-    // The rest of a batch whose text went past the budget.
-    while (done.decoded < done.records.count) {
-      Decode(done);
-      write(done);
-    }
-    batches.Release();
-  }
+      [&](size_t slot) {
+        Decode(slots[slot]);
+        const uint64_t upto = written.load(std::memory_order_relaxed);
+        uint64_t from = sent.load(std::memory_order_relaxed);
+        if (file >= 0 && upto - from >= kWriteOutStep && sent.compare_exchange_strong(from, upto))
+          io_.os.BeginWriteOut(file, from, upto - from);
+      },
+      [&](size_t slot) {
+        Batch& done = slots[slot];
+        write(done);
+        // The rest of a batch whose text went past the budget.
+        while (done.decoded < done.records.count) {
+          Decode(done);
+          write(done);
+        }
+      }};
+  batches.Run(slots.size(), workers);
   if (read_error != 0)
     return Say("cannot read: " + ErrorText(read_error), kQhelpTrouble);
   CutRecord cut;

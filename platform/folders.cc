@@ -1,5 +1,6 @@
 // The services of a platform that has none of them: folders, positioned
-// reads, standard input. Each answers ENOSYS (the console: no file).
+// reads, writing out ahead, standard input. Each answers ENOSYS (the
+// console: no file).
 #include <cerrno>
 
 #include "platform/platform.h"
@@ -8,6 +9,7 @@ namespace qh {
 
 int Platform::ReadAt(Handle, uint64_t, void*, size_t, size_t*) { return ENOSYS; }
 int Platform::FileSize(Handle, uint64_t*) { return ENOSYS; }
+int Platform::BeginWriteOut(Handle, uint64_t, uint64_t) { return ENOSYS; }
 int Platform::OpenStandardInput(Handle*, InputKind* kind) {
   *kind = InputKind::kClosed;
   return ENOSYS;

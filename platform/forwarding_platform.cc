@@ -15,6 +15,9 @@ int ForwardingPlatform::ReadAt(Handle handle, uint64_t position, void* buffer, s
                                size_t* got) {
   return beneath_.ReadAt(handle, position, buffer, n, got);
 }
+int ForwardingPlatform::BeginWriteOut(Handle handle, uint64_t position, uint64_t n) {
+  return beneath_.BeginWriteOut(handle, position, n);
+}
 int ForwardingPlatform::FileSize(Handle handle, uint64_t* size) {
   return beneath_.FileSize(handle, size);
 }

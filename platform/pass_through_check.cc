@@ -36,6 +36,11 @@ int NotingPlatform::FileSize(Handle handle, uint64_t* size) {
   *size = 78;
   return 217;
 }
+int NotingPlatform::BeginWriteOut(Handle handle, uint64_t position, uint64_t n) {
+  calls.push_back("BeginWriteOut " + std::to_string(handle) + " " + std::to_string(position) +
+                  " " + std::to_string(n));
+  return 222;
+}
 int NotingPlatform::Write(Handle handle, const void* buffer, size_t n, size_t* written) {
   calls.push_back("Write " + std::to_string(handle) + " " +
                   std::string(static_cast<const char*>(buffer), n));
@@ -152,6 +157,8 @@ std::string CallsNotPassedOn(Platform& front, NotingPlatform& beneath) {
                 buffer[0] == 'p';
        }},
       {"FileSize 9", [&] { return front.FileSize(9, &size) == 217 && size == 78; }},
+      {"BeginWriteOut 9 5000000000 7",
+       [&] { return front.BeginWriteOut(9, 5000000000, 7) == 222; }},
       {"Write 9 abc", [&] { return front.Write(9, "abc", 3, &count) == 204 && count == 2; }},
       {"Seek 9 -5 2", [&] { return front.Seek(9, -5, 2, &position) == 205 && position == 77; }},
       {"Close 9", [&] { return front.Close(9) == 206; }},

@@ -82,6 +82,13 @@ class Platform {
   // pointer stands.
   virtual int Seek(Handle handle, int32_t offset, int origin,
                    uint32_t* position) = 0;
+  // Starts the system writing n bytes of the file, from byte position on,
+  // out to its device, and returns without waiting for it: a file renamed
+  // over another has what is left sent out then, on the renaming thread.
+  // Any thread may ask, while another writes the file further on. A hint:
+  // the file's bytes are the same whether or not it is taken; 0 or an
+  // error code, which the caller may ignore.
+  virtual int BeginWriteOut(Handle handle, uint64_t position, uint64_t n);
   virtual int Close(Handle handle) = 0;
 
   // Deletes a file by name; the result tells, callers may ignore it.

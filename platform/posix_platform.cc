@@ -139,6 +139,18 @@ int PosixPlatform::OpenStandardInput(Handle* handle, InputKind* kind) {
   return 0;
 }
 
+int PosixPlatform::BeginWriteOut(Handle handle, uint64_t position, uint64_t n) {
+#if defined(__linux__)
+  if (::sync_file_range(handle, static_cast<off_t>(position), static_cast<off_t>(n),
+                        SYNC_FILE_RANGE_WRITE) != 0)
+    return SystemErrorCode();
+  return 0;
+#else
+  (void)handle, (void)position, (void)n;
+  return ENOSYS;
+#endif
+}
+
 int PosixPlatform::Write(Handle handle, const void* buffer, size_t n,
                          size_t* written) {
   size_t total = 0;

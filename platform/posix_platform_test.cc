@@ -202,6 +202,27 @@ TEST_F(PosixPlatformTest, ReadAtAndFileSizeMoveNothing) {
   EXPECT_EQ(os_.Close(h), 0);
 }
 
+// Writing out ahead while the file is written on behind it changes none of
+// its bytes; a pipe, which has no device to write out to, says so.
+TEST_F(PosixPlatformTest, BeginWriteOutLeavesTheBytesAsWritten) {
+  const std::string name = Path("f");
+  Handle h = -1;
+  ASSERT_EQ(os_.CreateNew(name.c_str(), &h), 0);
+  size_t n = 0;
+  ASSERT_EQ(os_.Write(h, "0123456789", 10, &n), 0);
+  EXPECT_EQ(os_.BeginWriteOut(h, 0, 10), 0);
+  ASSERT_EQ(os_.Write(h, "abc", 3, &n), 0);
+  EXPECT_EQ(os_.BeginWriteOut(h, 4, 100), 0);  // past the end too
+  ASSERT_EQ(os_.Close(h), 0);
+  std::ifstream in(name, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0123456789abc");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(os_.BeginWriteOut(fds[1], 0, 1), ESPIPE);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST_F(PosixPlatformTest, CreateNewTakesOnlyAFreeNameAndReadsBack) {
   const std::string fresh = Path("fresh"), taken = Path("taken"), dangling = Path("dangling");
   Handle h = -1;
