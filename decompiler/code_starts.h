@@ -67,6 +67,43 @@ inline uint64_t WordTakenIn(uint64_t high, uint64_t zero, unsigned* skip, uint64
   return taken;
 }
 
+// The codes of a record of at most 64 or 128 positions, found without a
+// round for each 0 (Bits: uint64_t or unsigned __int128; bit p for
+// position p, bit 0 clear in both masks, no bit beyond the record). A 0
+// that begins a code takes in two positions: as if it were a position of
+// its own and made the one after it an escape, which then takes in the
+// third. Which 0s begin codes is guessed (those that begin one when a 0
+// takes in one position, which is right up to the first that begins one)
+// and the guess refined from the codes it gives, until it gives itself
+// back: then every code follows the one before it, so they are the
+// record's. *starts receives the positions where codes begin, *zero_starts
+// those of them that hold a 0. False, with nothing stored, when the guess
+// does not settle within a few rounds.
+template <typename Bits>
+inline Bits EscapesTakeIn(Bits escapes) {
+  constexpr Bits kEven = static_cast<Bits>(~Bits{0}) / 3;  // 0x5555...
+  const Bits follows = escapes << 1;
+  const Bits odd_starts = escapes & ~kEven & ~follows;
+  return (kEven ^ static_cast<Bits>((odd_starts + escapes) << 1)) & follows;
+}
+
+template <typename Bits>
+inline bool FindStarts(Bits high, Bits zero, Bits* starts, Bits* zero_starts) {
+  Bits guess = zero & ~EscapesTakeIn<Bits>(high | zero);
+  for (int round = 0; round < 3; ++round) {
+    const Bits forced = guess << 1;
+    const Bits begins = ~EscapesTakeIn<Bits>(high | forced) & ~forced & ~Bits{1};
+    const Bits next = zero & begins;
+    if (next == guess) {
+      *starts = begins;
+      *zero_starts = guess;
+      return true;
+    }
+    guess = next;
+  }
+  return false;
+}
+
 // What a record's codes are, position by position, for records of up to
 // kWords words of positions.
 template <size_t kWords>
