@@ -127,6 +127,33 @@ QH_AVX512 inline WordCodes DecodeWord(const uint8_t* from, uint32_t here, uint32
 QH_AVX512 inline bool PutWord(__m512i chars, uint64_t makes, uint64_t runs, size_t base,
                               const uint8_t* record, size_t L, uint8_t** out, uint8_t* line,
                               size_t* walked) {
+  if (runs == 0) {
+    *out = Put(chars, makes, *out, line);
+    return true;
+  }
+  if ((runs & (runs - 1)) == 0) {
+    // At most one run, the common case, without a loop: the characters
+    // before it, its fill (none without a run) and those after it. Its
+    // lane holds 0x80 | the copies as a high literal.
+    const unsigned lane = static_cast<unsigned>(_tzcnt_u64(runs));  // 64 without one
+    const uint64_t before = _bzhi_u64(makes, lane);
+    *out = Put(chars, before, *out, line);
+    const uint8_t previous = *out != line ? (*out)[-1] : 0;
+    const size_t copies =
+        static_cast<size_t>(_mm512_cvtsi512_si32(_mm512_maskz_compress_epi8(runs, chars)) & 0x7F);
+    const size_t n = static_cast<size_t>(*out - line);
+    const size_t count = copies < kMaxText - n ? copies : kMaxText - n;
+    Fill(*out, previous, count, line);
+    *out += count;
+    const size_t at = base + lane;
+    if (runs != 0 && n + count + (2 * L - at - 3) > kMaxText - 1) {
+      *walked = WalkLineFrom(record, L, CharTables[(record[0] & 15) - 1], at + 3, n + count, previous,
+                             line).stored;
+      return false;
+    }
+    *out = Put(chars, makes ^ before, *out, line);
+    return true;
+  }
   for (; runs != 0; runs &= runs - 1) {
     const unsigned lane = static_cast<unsigned>(__builtin_ctzll(runs));
     const size_t at = base + lane;
