@@ -196,6 +196,30 @@ Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
   return kStatusOk;
 }
 
+Status BufEndLongLine(BufFile& file, uint16_t n) {
+  // BufWrite of the line, whose characters already lie where the data
+  // area's next byte goes.
+  uint8_t* line = file.Data + (file.BufIndex - kBufHeaderSize);
+  if (n < file.BufLeft) {
+    file.BufIndex += n;
+    file.BufLeft -= n;
+  } else {
+    Status status = BufFlush(file);  // the bytes before the line
+    if (status != kStatusOk) return status;
+    if (n < DataSize(file)) {
+      std::memmove(file.Data, line, n);
+      file.BufIndex += n;
+      file.BufLeft -= n;
+    } else {
+      status = WriteAll(file, line, n);
+      if (status != kStatusOk) return status;
+    }
+  }
+  Status status = PutByte(file, kCR);
+  if (status != kStatusOk) return status;
+  return PutByte(file, kLF);
+}
+
 Status BufPos(BufFile& file, int32_t* position) {
   uint32_t at = 0;
   int status = file.os->Seek(file.Handle, 0, kSeekCurrent, &at);
