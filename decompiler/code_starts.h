@@ -104,6 +104,29 @@ inline bool FindStarts(Bits high, Bits zero, Bits* starts, Bits* zero_starts) {
   return false;
 }
 
+// FindStarts on the words of a record of one or two words; false for
+// longer ones, and where it gives up.
+inline bool StartsOfWords(const uint64_t (&high)[1], const uint64_t (&zero)[1], uint64_t (&begins)[1],
+                          uint64_t (&zeros)[1]) {
+  return FindStarts<uint64_t>(high[0], zero[0], &begins[0], &zeros[0]);
+}
+inline bool StartsOfWords(const uint64_t (&high)[2], const uint64_t (&zero)[2], uint64_t (&begins)[2],
+                          uint64_t (&zeros)[2]) {
+  using Bits = unsigned __int128;
+  Bits b, z;
+  if (!FindStarts<Bits>(Bits{high[1]} << 64 | high[0], Bits{zero[1]} << 64 | zero[0], &b, &z)) return false;
+  begins[0] = static_cast<uint64_t>(b);
+  begins[1] = static_cast<uint64_t>(b >> 64);
+  zeros[0] = static_cast<uint64_t>(z);
+  zeros[1] = static_cast<uint64_t>(z >> 64);
+  return true;
+}
+template <size_t kWords>
+inline bool StartsOfWords(const uint64_t (&)[kWords], const uint64_t (&)[kWords], uint64_t (&)[kWords],
+                          uint64_t (&)[kWords]) {
+  return false;
+}
+
 // What a record's codes are, position by position, for records of up to
 // kWords words of positions.
 template <size_t kWords>
@@ -136,11 +159,15 @@ inline void FindCodeStarts(uint64_t (&high)[kWords], uint64_t (&zero)[kWords], s
   }
   high[0] &= ~uint64_t{1};
   zero[0] &= ~uint64_t{1};
-  unsigned skip = 1;
+  uint64_t begun[kWords], zeros_of[kWords];
+  if (!StartsOfWords(high, zero, begun, zeros_of)) {
+    unsigned skip = 1;
+    for (size_t k = 0; k < kWords; ++k) begun[k] = ~WordTakenIn(high[k], zero[k], &skip, &zeros_of[k]);
+  }
   bool cut = false;
   for (size_t k = 0; k < kWords; ++k) {
-    uint64_t zeros;
-    const uint64_t begins = ~WordTakenIn(high[k], zero[k], &skip, &zeros) & valid[k];
+    const uint64_t zeros = zeros_of[k];
+    const uint64_t begins = begun[k] & valid[k];
     const uint64_t next_high = k + 1 < kWords ? high[k + 1 < kWords ? k + 1 : k] << 63 : 0;
     uint64_t runs = zeros & ((high[k] >> 1) | next_high);
     uint64_t makes = begins & ~runs;
