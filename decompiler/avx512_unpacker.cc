@@ -132,10 +132,10 @@ QH_AVX512 inline bool PutWord(__m512i chars, uint64_t makes, uint64_t runs, size
     return true;
   }
   if ((runs & (runs - 1)) == 0) {
-    // At most one run, the common case, without a loop: the characters
-    // before it, its fill (none without a run) and those after it. Its
-    // lane holds 0x80 | the copies as a high literal.
-    const unsigned lane = static_cast<unsigned>(_tzcnt_u64(runs));  // 64 without one
+    // One run, the common case, without a loop: the characters before it,
+    // its fill and those after it. Its lane holds the copies as a high
+    // literal, 0x80 | copies.
+    const unsigned lane = static_cast<unsigned>(__builtin_ctzll(runs));
     const uint64_t before = _bzhi_u64(makes, lane);
     *out = Put(chars, before, *out, line);
     const uint8_t previous = *out != line ? (*out)[-1] : 0;
@@ -146,7 +146,8 @@ QH_AVX512 inline bool PutWord(__m512i chars, uint64_t makes, uint64_t runs, size
     Fill(*out, previous, count, line);
     *out += count;
     const size_t at = base + lane;
-    if (runs != 0 && n + count + (2 * L - at - 3) > kMaxText - 1) {
+    // Without further runs each nibble left makes a character at most.
+    if (n + count + (2 * L - at - 3) > kMaxText - 1) {
       *walked = WalkLineFrom(record, L, CharTables[(record[0] & 15) - 1], at + 3, n + count, previous,
                              line).stored;
       return false;
@@ -178,8 +179,7 @@ QH_AVX512 inline bool PutWord(__m512i chars, uint64_t makes, uint64_t runs, size
 }
 
 // A record of at most 32 bytes (kTwo: 33..64), not looked at for the
-// packer's: the words of positions stay in registers, and a code that the
-// record's end cuts off makes nothing.
+// packer's: the words of positions stay in registers.
 template <bool kTwo>
 QH_AVX512 size_t UnpackShort(const uint8_t* record, size_t L, const WideTable& table, uint8_t* line) {
   const uint64_t bytes = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(L));
@@ -187,46 +187,24 @@ QH_AVX512 size_t UnpackShort(const uint8_t* record, size_t L, const WideTable& t
   WordCodes w1{_mm512_setzero_si512(), 0, 0};
   if constexpr (kTwo)
     w1 = DecodeWord(record + 32, static_cast<uint32_t>(bytes >> 32), static_cast<uint32_t>(bytes >> 33), table);
-  const unsigned total = static_cast<unsigned>(2 * L);
-  // The positions of the record (the index of a bit test past 63 takes
-  // all), less the table number.
-  const uint64_t valid0 = _bzhi_u64(~uint64_t{0}, total);
-  const uint64_t valid1 = kTwo ? _bzhi_u64(~uint64_t{0}, total - 64) : 0;
-  const uint64_t h0 = w0.high & valid0 & ~uint64_t{1}, z0 = w0.zero & valid0 & ~uint64_t{1};
-  const uint64_t h1 = w1.high & valid1, z1 = w1.zero & valid1;
-  uint64_t begins0, begins1 = 0, zeros0, zeros1 = 0;
+  constexpr size_t kWords = kTwo ? 2 : 1;
+  uint64_t high[kWords], zero[kWords];
+  high[0] = w0.high;
+  zero[0] = w0.zero;
   if constexpr (kTwo) {
-    using Bits = unsigned __int128;
-    Bits begins, zeros;
-    if (FindStarts<Bits>(Bits{h1} << 64 | h0, Bits{z1} << 64 | z0, &begins, &zeros)) {
-      begins0 = static_cast<uint64_t>(begins) & valid0;
-      begins1 = static_cast<uint64_t>(begins >> 64) & valid1;
-      zeros0 = static_cast<uint64_t>(zeros);
-      zeros1 = static_cast<uint64_t>(zeros >> 64);
-    } else {
-      unsigned skip = 1;
-      begins0 = ~WordTakenIn(h0, z0, &skip, &zeros0) & valid0;
-      begins1 = ~WordTakenIn(h1, z1, &skip, &zeros1) & valid1;
-    }
-  } else if (FindStarts<uint64_t>(h0, z0, &begins0, &zeros0)) {
-    begins0 &= valid0;
-  } else {
-    unsigned skip = 1;
-    begins0 = ~WordTakenIn(h0, z0, &skip, &zeros0) & valid0;
+    high[1] = w1.high;
+    zero[1] = w1.zero;
   }
-  // The positions from which one more nibble, or two, lie in the record:
-  // a literal or a 0 that the end cuts off makes nothing.
-  const uint64_t one0 = valid0 >> 1 | valid1 << 63, one1 = valid1 >> 1;
-  const uint64_t two0 = valid0 >> 2 | valid1 << 62, two1 = valid1 >> 2;
-  const uint64_t runs0 = zeros0 & (h0 >> 1 | h1 << 63) & two0, runs1 = zeros1 & h1 >> 1 & two1;
-  const uint64_t makes0 = begins0 & ~runs0 & ~(h0 & ~one0) & ~(z0 & ~two0);
-  const uint64_t makes1 = begins1 & ~runs1 & ~(h1 & ~one1) & ~(z1 & ~two1);
+  CodeStarts<kWords> starts;
+  FindCodeStarts(high, zero, 2 * L, &starts);
 
   uint8_t* out = line;
   size_t walked;
-  if (!PutWord(w0.chars, makes0, runs0, 0, record, L, &out, line, &walked)) return walked;
+  if (!PutWord(w0.chars, starts.makes[0], starts.runs[0], 0, record, L, &out, line, &walked)) return walked;
   if constexpr (kTwo) {
-    if (!PutWord(w1.chars, makes1, runs1, 64, record, L, &out, line, &walked)) return walked;
+    if (!PutWord(w1.chars, starts.makes[kWords - 1], starts.runs[kWords - 1], 64, record, L, &out, line,
+                 &walked))
+      return walked;
   }
   return static_cast<size_t>(out - line);
 }
