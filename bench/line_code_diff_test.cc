@@ -40,6 +40,14 @@ std::string Hex(const uint8_t* p, size_t n) {
   return s;
 }
 
+// Nibbles to a record, two to a byte, the low one first.
+std::vector<uint8_t> RecordOf(const std::vector<uint8_t>& nibbles) {
+  std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
+  for (size_t k = 0; k < nibbles.size(); ++k)
+    record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
+  return record;
+}
+
 // The reader's look at a record's codes against packing its line again:
 // a record it takes for the packer's must be the packer's, byte for byte.
 // Returns whether it took it.
@@ -239,9 +247,7 @@ TEST(LineCodeDiff, RecordsOfRunsAndCodes) {
     }
     // Now and then a code cut off by the record's end.
     if (random() % 8 == 0) nibbles.resize(nibbles.size() - 1 - random() % 2);
-    std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
-    for (size_t k = 0; k < nibbles.size(); ++k)
-      record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
+    std::vector<uint8_t> record = RecordOf(nibbles);
     if (record.size() > 255) record.resize(255);
     ExpectSameUnpack(record);
   }
@@ -266,23 +272,12 @@ TEST(LineCodeDiff, EveryCodeAtEveryNibbleOfTheSteps) {
           for (size_t k = 0; nibbles.size() < end; ++k)
             nibbles.push_back(static_cast<uint8_t>(1 + k % 7));
           nibbles.resize(end);
-          std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
-          for (size_t k = 0; k < nibbles.size(); ++k)
-            record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
-          ExpectSameUnpack(record);
+          ExpectSameUnpack(RecordOf(nibbles));
           if (HasFailure()) return;
         }
       }
     }
   }
-}
-
-// Nibbles to a record, two to a byte, the low one first.
-std::vector<uint8_t> RecordOf(const std::vector<uint8_t>& nibbles) {
-  std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
-  for (size_t k = 0; k < nibbles.size(); ++k)
-    record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
-  return record;
 }
 
 // The same over every position of both words of positions that the

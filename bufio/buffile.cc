@@ -171,15 +171,16 @@ Status BufFlush(BufFile& file) {
 
 Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
                 uint8_t flag) {
+  // (memmove: the block may be a line made in place, BufLineRoom.)
   if (count < file.BufLeft) {
-    std::memcpy(file.Data + (file.BufIndex - kBufHeaderSize), block, count);
+    std::memmove(file.Data + (file.BufIndex - kBufHeaderSize), block, count);
     file.BufIndex += count;
     file.BufLeft -= count;
   } else {
     Status status = BufFlush(file);
     if (status != kStatusOk) return status;
     if (count < DataSize(file)) {
-      std::memcpy(file.Data, block, count);
+      std::memmove(file.Data, block, count);
       file.BufIndex += count;
       file.BufLeft -= count;
     } else {
@@ -194,30 +195,6 @@ Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
     if (status != kStatusOk) return status;
   }
   return kStatusOk;
-}
-
-Status BufEndLongLine(BufFile& file, uint16_t n) {
-  // BufWrite of the line, whose characters already lie where the data
-  // area's next byte goes.
-  uint8_t* line = file.Data + (file.BufIndex - kBufHeaderSize);
-  if (n < file.BufLeft) {
-    file.BufIndex += n;
-    file.BufLeft -= n;
-  } else {
-    Status status = BufFlush(file);  // the bytes before the line
-    if (status != kStatusOk) return status;
-    if (n < DataSize(file)) {
-      std::memmove(file.Data, line, n);
-      file.BufIndex += n;
-      file.BufLeft -= n;
-    } else {
-      status = WriteAll(file, line, n);
-      if (status != kStatusOk) return status;
-    }
-  }
-  Status status = PutByte(file, kCR);
-  if (status != kStatusOk) return status;
-  return PutByte(file, kLF);
 }
 
 Status BufPos(BufFile& file, int32_t* position) {

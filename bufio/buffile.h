@@ -89,7 +89,8 @@ Status BufReadLine(BufFile& file, BasicShortString<kCapacity>& line, uint16_t ma
 }
 
 // Writes count bytes of block, then CR LF if flag is 1. Blocks of a whole
-// data area or more go straight to the file after the pending bytes.
+// data area or more go straight to the file after the pending bytes. The
+// block may lie where the data area's next byte goes (BufLineRoom).
 Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
                 uint8_t flag);
 
@@ -114,10 +115,8 @@ inline Status BufWriteLine(BufFile& file, const uint8_t* block, uint16_t count) 
 // system, the same status); the bytes beyond them may have been written
 // over.
 inline uint8_t* BufLineRoom(BufFile& file) { return file.Data + (file.BufIndex - kBufHeaderSize); }
-// The line and its CR LF when they do not fit in the room left.
-Status BufEndLongLine(BufFile& file, uint16_t n);
 inline Status BufEndLine(BufFile& file, uint16_t n) {
-  if (n + 2 > file.BufLeft) return BufEndLongLine(file, n);
+  if (n + 2 > file.BufLeft) return BufWrite(file, BufLineRoom(file), n, 1);
   uint8_t* end = file.Data + (file.BufIndex - kBufHeaderSize) + n;
   end[0] = 13;
   end[1] = 10;
