@@ -371,7 +371,7 @@ void ExpectStartsFoundOrRefused(size_t positions) {
       continue;
     }
     ++settled;
-    const Bits inside = positions == 128 ? ~Bits{0} : (Bits{1} << positions) - 1;
+    const Bits inside = positions == 8 * sizeof(Bits) ? ~Bits{0} : (Bits{1} << positions) - 1;
     if ((starts & inside) != walked || zero_starts != walked_zeros) {
       ADD_FAILURE() << positions << " positions, record " << i;
       return;
