@@ -67,6 +67,16 @@ inline uint64_t WordTakenIn(uint64_t high, uint64_t zero, unsigned* skip, uint64
   return taken;
 }
 
+// TakenIn for a record of one word or two (Bits: uint64_t or unsigned
+// __int128), the first position free: the positions that escapes take in.
+template <typename Bits>
+inline Bits EscapesTakeIn(Bits escapes) {
+  constexpr Bits kEven = static_cast<Bits>(~Bits{0}) / 3;  // 0x5555...
+  const Bits follows = escapes << 1;
+  const Bits odd_starts = escapes & ~kEven & ~follows;
+  return (kEven ^ static_cast<Bits>((odd_starts + escapes) << 1)) & follows;
+}
+
 // The codes of a record of at most 64 or 128 positions, found without a
 // round for each 0 (Bits: uint64_t or unsigned __int128; bit p for
 // position p, bit 0 clear in both masks, no bit beyond the record). A 0
@@ -76,17 +86,10 @@ inline uint64_t WordTakenIn(uint64_t high, uint64_t zero, unsigned* skip, uint64
 // takes in one position, which is right up to the first that begins one)
 // and the guess refined from the codes it gives, until it gives itself
 // back: then every code follows the one before it, so they are the
-// record's. *starts receives the positions where codes begin, *zero_starts
-// those of them that hold a 0. False, with nothing stored, when the guess
-// does not settle within a few rounds.
-template <typename Bits>
-inline Bits EscapesTakeIn(Bits escapes) {
-  constexpr Bits kEven = static_cast<Bits>(~Bits{0}) / 3;  // 0x5555...
-  const Bits follows = escapes << 1;
-  const Bits odd_starts = escapes & ~kEven & ~follows;
-  return (kEven ^ static_cast<Bits>((odd_starts + escapes) << 1)) & follows;
-}
-
+// record's. *starts receives the positions after the first where codes
+// begin (bits beyond the record may be set too), *zero_starts those of
+// them that hold a 0. False, with nothing stored, when the guess does not
+// settle within a few rounds.
 template <typename Bits>
 inline bool FindStarts(Bits high, Bits zero, Bits* starts, Bits* zero_starts) {
   Bits guess = zero & ~EscapesTakeIn<Bits>(high | zero);
