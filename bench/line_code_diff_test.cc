@@ -18,6 +18,7 @@
 #include "compiler/line_packer.h"
 #include "compiler/packer_paths.h"
 #include "decompiler/line_unpacker.h"
+#include "decompiler/code_starts.h"
 #include "decompiler/line_walker.h"
 #include "decompiler/unpacker_paths.h"
 #include "shared/vector_units.h"
@@ -37,6 +38,14 @@ std::string Hex(const uint8_t* p, size_t n) {
     s += b;
   }
   return s;
+}
+
+// Nibbles to a record, two to a byte, the low one first.
+std::vector<uint8_t> RecordOf(const std::vector<uint8_t>& nibbles) {
+  std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
+  for (size_t k = 0; k < nibbles.size(); ++k)
+    record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
+  return record;
 }
 
 // The reader's look at a record's codes against packing its line again:
@@ -266,9 +275,7 @@ TEST(LineCodeDiff, RecordsOfRunsAndCodes) {
     }
     // Now and then a code cut off by the record's end.
     if (random() % 8 == 0) nibbles.resize(nibbles.size() - 1 - random() % 2);
-    std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
-    for (size_t k = 0; k < nibbles.size(); ++k)
-      record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
+    std::vector<uint8_t> record = RecordOf(nibbles);
     if (record.size() > 255) record.resize(255);
     ExpectSameUnpack(record);
   }
@@ -293,15 +300,119 @@ TEST(LineCodeDiff, EveryCodeAtEveryNibbleOfTheSteps) {
           for (size_t k = 0; nibbles.size() < end; ++k)
             nibbles.push_back(static_cast<uint8_t>(1 + k % 7));
           nibbles.resize(end);
-          std::vector<uint8_t> record((nibbles.size() + 1) / 2, 0);
-          for (size_t k = 0; k < nibbles.size(); ++k)
-            record[k / 2] |= static_cast<uint8_t>(nibbles[k] << (k % 2 ? 4 : 0));
-          ExpectSameUnpack(record);
+          ExpectSameUnpack(RecordOf(nibbles));
           if (HasFailure()) return;
         }
       }
     }
   }
+}
+
+// The same over every position of both words of positions that the
+// vector decoders keep for a record of up to 64 bytes, and of the words
+// after them: each kind of code at every position up to 140 (a literal or
+// a 0 split across the words' edge at 63 and 64 among them), between
+// literals whose second nibbles are escapes or 0s, so that the stretches
+// of escapes run through the edge; the record ended at every nibble from
+// the code to 24 beyond it, and at 128 and 254 nibbles.
+TEST(LineCodeDiff, EveryCodeAtEveryPositionOfBothWords) {
+  const std::vector<std::vector<uint8_t>> codes = {
+      {9, 4}, {0, 3, 10}, {0, 9, 5}, {0, 15, 15}, {0, 8, 0}, {8}, {0}, {0, 2}, {0, 12}, {8, 0}, {0, 0, 0}};
+  const std::vector<std::vector<uint8_t>> fillers = {{3}, {12, 9}, {8, 0}, {0, 0, 7}, {5}, {14, 13}};
+  for (uint8_t table : {1, 11}) {
+    for (const auto& code : codes) {
+      for (size_t at = 1; at <= 140; ++at) {
+        std::vector<uint8_t> nibbles = {table};
+        for (size_t k = 0; nibbles.size() < at; ++k) {
+          const auto& f = fillers[k % fillers.size()];
+          nibbles.insert(nibbles.end(), f.begin(), f.end());
+        }
+        nibbles.resize(at);
+        nibbles.insert(nibbles.end(), code.begin(), code.end());
+        for (size_t k = 0; nibbles.size() < 254; ++k) {
+          const auto& f = fillers[(k * 5 + at) % fillers.size()];
+          nibbles.insert(nibbles.end(), f.begin(), f.end());
+        }
+        std::vector<size_t> ends = {128, 254};
+        for (size_t end = at; end <= at + code.size() + 24 && end <= 254; ++end) ends.push_back(end);
+        for (size_t end : ends) {
+          ExpectSameUnpack(RecordOf(std::vector<uint8_t>(nibbles.begin(), nibbles.begin() + end)));
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Records of every length up to 64 bytes (and a few beyond) made of the
+// codes that hold 0 nibbles, in every place: a 0 that a code takes in,
+// 0s that begin codes back to back, runs in both words and several in a
+// word, so that the guess of which 0s begin codes needs several rounds,
+// and now and then more than the decoder gives it.
+TEST(LineCodeDiff, RecordsDenseWithZeros) {
+  std::mt19937_64 random(2024);
+  const std::vector<std::vector<uint8_t>> codes = {{8, 0}, {13, 0}, {0, 0, 0}, {0, 3, 0}, {0, 0, 9},
+                                                   {0, 8, 0}, {0, 9, 2}, {0, 8, 3}, {2}, {7}, {10, 0}};
+  for (int i = 0; i < 60000; ++i) {
+    const size_t bytes = i % 10 == 0 ? random() % 128 : random() % 65;
+    std::vector<uint8_t> nibbles = {static_cast<uint8_t>(1 + random() % 11)};
+    while (nibbles.size() < 2 * bytes) {
+      const auto& code = codes[random() % codes.size()];
+      nibbles.insert(nibbles.end(), code.begin(), code.end());
+    }
+    nibbles.resize(2 * bytes);
+    ExpectSameUnpack(RecordOf(nibbles));
+    if (HasFailure()) return;
+  }
+}
+
+// The search for the codes' starts without a round for each 0, on 64 and
+// on 128 positions, against walking the codes one by one: where it
+// settles it gives the walk's starts and 0s; it settles for most records,
+// and gives up on some, which the decoders then walk word by word.
+template <typename Bits>
+void ExpectStartsFoundOrRefused(size_t positions) {
+  std::mt19937_64 random(99);
+  size_t settled = 0, refused = 0;
+  for (int i = 0; i < 100000; ++i) {
+    // A table code, an escape 8..15 or a 0; the 0s dense in a third.
+    const unsigned zero_odds = i % 3 == 0 ? 2 : 12;
+    Bits high = 0, zero = 0;
+    for (size_t p = 1; p < positions; ++p) {
+      const unsigned r = static_cast<unsigned>(random() % zero_odds);
+      if (r == 0) zero |= Bits{1} << p;
+      else if (r <= 2) high |= Bits{1} << p;
+    }
+    Bits walked = 0, walked_zeros = 0;
+    for (size_t p = 1; p < positions;) {
+      walked |= Bits{1} << p;
+      if (zero >> p & 1) {
+        walked_zeros |= Bits{1} << p;
+        p += 3;
+      } else {
+        p += high >> p & 1 ? 2 : 1;
+      }
+    }
+    Bits starts = 0, zero_starts = 0;
+    if (!FindStarts<Bits>(high, zero, &starts, &zero_starts)) {
+      ++refused;
+      continue;
+    }
+    ++settled;
+    const Bits inside = positions == 8 * sizeof(Bits) ? ~Bits{0} : (Bits{1} << positions) - 1;
+    if ((starts & inside) != walked || zero_starts != walked_zeros) {
+      ADD_FAILURE() << positions << " positions, record " << i;
+      return;
+    }
+  }
+  EXPECT_GT(settled, refused);
+  EXPECT_GT(refused, 0u);
+}
+
+TEST(LineCodeDiff, CodeStartsWithoutARoundForEachZero) {
+  ExpectStartsFoundOrRefused<uint64_t>(64);
+  ExpectStartsFoundOrRefused<unsigned __int128>(128);
+  ExpectStartsFoundOrRefused<uint64_t>(37);
 }
 
 // A run of every length up to past a vector's width, starting at every

@@ -171,15 +171,16 @@ Status BufFlush(BufFile& file) {
 
 Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
                 uint8_t flag) {
+  // (memmove: the block may be a line made in place, BufLineRoom.)
   if (count < file.BufLeft) {
-    std::memcpy(file.Data + (file.BufIndex - kBufHeaderSize), block, count);
+    std::memmove(file.Data + (file.BufIndex - kBufHeaderSize), block, count);
     file.BufIndex += count;
     file.BufLeft -= count;
   } else {
     Status status = BufFlush(file);
     if (status != kStatusOk) return status;
     if (count < DataSize(file)) {
-      std::memcpy(file.Data, block, count);
+      std::memmove(file.Data, block, count);
       file.BufIndex += count;
       file.BufLeft -= count;
     } else {

@@ -45,6 +45,9 @@ inline constexpr uint16_t kBufHeaderSize = 20;
 // The largest BufFile, and the size both programs use.
 inline constexpr uint16_t kBufFileSize = 1000;
 
+// The most characters of a line made in place (BufLineRoom).
+inline constexpr uint16_t kBufLineRoom = 255;
+
 // Header fields at the offsets of the format (little-endian on this host;
 // see the static_asserts in buffile.cc).
 struct BufFile {
@@ -59,8 +62,10 @@ struct BufFile {
   uint8_t Reserved1;    // 13
   uint16_t Reserved2;   // 14
   uint32_t FillPos;     // 16: file position of Data[0] at the last fill
-  uint8_t Data[kBufFileSize - kBufHeaderSize];
-  // Not part of the 1000 bytes of the format: the services the file runs on.
+  // The data area, and behind it (not part of the 1000 bytes of the
+  // format) room for a line made in place that runs past it (BufLineRoom).
+  uint8_t Data[kBufFileSize - kBufHeaderSize + kBufLineRoom];
+  // Not part of the format either: the services the file runs on.
   Platform* os;
 };
 
@@ -84,7 +89,8 @@ Status BufReadLine(BufFile& file, BasicShortString<kCapacity>& line, uint16_t ma
 }
 
 // Writes count bytes of block, then CR LF if flag is 1. Blocks of a whole
-// data area or more go straight to the file after the pending bytes.
+// data area or more go straight to the file after the pending bytes. The
+// block may lie where the data area's next byte goes (BufLineRoom).
 Status BufWrite(BufFile& file, const uint8_t* block, uint16_t count,
                 uint8_t flag);
 
@@ -102,21 +108,21 @@ inline Status BufWriteLine(BufFile& file, const uint8_t* block, uint16_t count) 
   return kStatusOk;
 }
 
-// Room to make a line of up to max characters in place: where its
-// characters go when the room left holds them and a CR LF (no flush would
-// come before, between or after their bytes), else null. BufEndLine then
-// takes the n <= max characters put there, and CR LF, as BufWriteLine
-// would take them; the bytes beyond them may have been written over.
-inline uint8_t* BufLineRoom(BufFile& file, uint16_t max) {
-  if (max + 2 > file.BufLeft) return nullptr;
-  return file.Data + (file.BufIndex - kBufHeaderSize);
-}
-inline void BufEndLine(BufFile& file, uint16_t n) {
+// Where a line of up to kBufLineRoom characters made in place goes: its
+// characters may run past the room left, into the room behind the data
+// area. BufEndLine then takes the n characters put there, and CR LF, as
+// BufWriteLine would take them from elsewhere (the same writes to the
+// system, the same status); the bytes beyond them may have been written
+// over.
+inline uint8_t* BufLineRoom(BufFile& file) { return file.Data + (file.BufIndex - kBufHeaderSize); }
+inline Status BufEndLine(BufFile& file, uint16_t n) {
+  if (n + 2 > file.BufLeft) return BufWrite(file, BufLineRoom(file), n, 1);
   uint8_t* end = file.Data + (file.BufIndex - kBufHeaderSize) + n;
   end[0] = 13;
   end[1] = 10;
   file.BufIndex = static_cast<uint16_t>(file.BufIndex + n + 2);
   file.BufLeft = static_cast<uint16_t>(file.BufLeft - n - 2);
+  return kStatusOk;
 }
 
 // Hands the pending bytes to the system. On failure they stay pending.

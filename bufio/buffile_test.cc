@@ -493,6 +493,60 @@ TEST(BufWriteTest, WriteLineIsWriteWithItsLineEnd) {
   }
 }
 
+// A line made in place (BufLineRoom, BufEndLine) is BufWriteLine of it:
+// the same writes, position and pending bytes, for every room left around
+// a line's length (the line running past the data area's end into the
+// room behind it, a flush first, a line end across a flush) and in data
+// areas smaller than a line (written straight to the file); and a flush
+// that fails leaves the same pending bytes.
+TEST(BufWriteTest, LineMadeInPlaceIsWriteLineOfIt) {
+  struct Case {
+    uint16_t size;
+    std::vector<uint16_t> befores;
+  };
+  const Case cases[] = {{1000, {0, 1, 500, 700, 720, 721, 722, 723, 724, 725, 900, 977, 978, 979, 980}},
+                        {100, {0, 1, 50, 79, 80}},
+                        {21, {0, 1}}};
+  for (const Case& c : cases) {
+    for (uint16_t before : c.befores) {
+      if (before > c.size - kBufHeaderSize) continue;
+      for (uint16_t count = 0; count <= kBufLineRoom; ++count) {
+        SCOPED_TRACE(std::to_string(c.size) + "-byte file, " + std::to_string(before) +
+                     " pending, a line of " + std::to_string(count));
+        MemoryPlatform mem_a, mem_b;
+        FaultPlatform os_a{mem_a}, os_b{mem_b};
+        BufFile a, b;
+        ASSERT_EQ(BufOpen(os_a, "out", kModeCreate, a, c.size), kStatusOk);
+        ASSERT_EQ(BufOpen(os_b, "out", kModeCreate, b, c.size), kStatusOk);
+        const std::string pending = Pattern(before, 1), line = Pattern(count, 2);
+        ASSERT_EQ(BufWrite(a, U8(pending), before, 0), kStatusOk);
+        ASSERT_EQ(BufWrite(b, U8(pending), before, 0), kStatusOk);
+        ASSERT_EQ(BufWriteLine(a, U8(line), count), kStatusOk);
+        std::memcpy(BufLineRoom(b), line.data(), count);
+        ASSERT_EQ(BufEndLine(b, count), kStatusOk);
+        EXPECT_EQ(os_b.log(), os_a.log());
+        EXPECT_EQ(mem_b.FileBytes("out"), mem_a.FileBytes("out"));
+        EXPECT_EQ(b.BufIndex, a.BufIndex);
+        EXPECT_EQ(b.BufLeft, a.BufLeft);
+        EXPECT_EQ(Pending(b), Pending(a));
+        if (HasFailure()) return;
+      }
+    }
+  }
+  for (uint16_t count : {100, 255}) {
+    SCOPED_TRACE("a failing flush before a line of " + std::to_string(count));
+    Writer w;
+    const std::string pending = Pattern(900, 1), line = Pattern(count, 2);
+    ASSERT_EQ(BufWrite(w.f, U8(pending), 900, 0), kStatusOk);
+    w.os.AddFault({.op = FakeOp::kWrite, .code = ENOSPC, .file = ""});
+    std::memcpy(BufLineRoom(w.f), line.data(), count);
+    EXPECT_EQ(BufEndLine(w.f, count), ENOSPC);
+    EXPECT_EQ(Pending(w.f), pending);
+    EXPECT_EQ(w.File(), "");
+    w.ExpectInvariant();
+  }
+}
+
 TEST(BufPosTest, CountsEveryByteBeforeAndAfterFlushes) {
   Writer w;
   int32_t position = -5;

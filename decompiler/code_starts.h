@@ -67,6 +67,69 @@ inline uint64_t WordTakenIn(uint64_t high, uint64_t zero, unsigned* skip, uint64
   return taken;
 }
 
+// TakenIn for a record of one word or two (Bits: uint64_t or unsigned
+// __int128), the first position free: the positions that escapes take in.
+template <typename Bits>
+inline Bits EscapesTakeIn(Bits escapes) {
+  constexpr Bits kEven = static_cast<Bits>(~Bits{0}) / 3;  // 0x5555...
+  const Bits follows = escapes << 1;
+  const Bits odd_starts = escapes & ~kEven & ~follows;
+  return (kEven ^ static_cast<Bits>((odd_starts + escapes) << 1)) & follows;
+}
+
+// The codes of a record of at most 64 or 128 positions, found without a
+// round for each 0 (Bits: uint64_t or unsigned __int128; bit p for
+// position p, bit 0 clear in both masks, no bit beyond the record). A 0
+// that begins a code takes in two positions: as if it were a position of
+// its own and made the one after it an escape, which then takes in the
+// third. Which 0s begin codes is guessed (those that begin one when a 0
+// takes in one position, which is right up to the first that begins one)
+// and the guess refined from the codes it gives, until it gives itself
+// back: then every code follows the one before it, so they are the
+// record's. *starts receives the positions after the first where codes
+// begin (bits beyond the record may be set too), *zero_starts those of
+// them that hold a 0. False, with nothing stored, when the guess does not
+// settle within a few rounds.
+template <typename Bits>
+inline bool FindStarts(Bits high, Bits zero, Bits* starts, Bits* zero_starts) {
+  Bits guess = zero & ~EscapesTakeIn<Bits>(high | zero);
+  for (int round = 0; round < 3; ++round) {
+    const Bits forced = guess << 1;
+    const Bits begins = ~EscapesTakeIn<Bits>(high | forced) & ~forced & ~Bits{1};
+    const Bits next = zero & begins;
+    if (next == guess) {
+      *starts = begins;
+      *zero_starts = guess;
+      return true;
+    }
+    guess = next;
+  }
+  return false;
+}
+
+// FindStarts on the words of a record of one or two words; false for
+// longer ones, and where it gives up.
+inline bool StartsOfWords(const uint64_t (&high)[1], const uint64_t (&zero)[1], uint64_t (&begins)[1],
+                          uint64_t (&zeros)[1]) {
+  return FindStarts<uint64_t>(high[0], zero[0], &begins[0], &zeros[0]);
+}
+inline bool StartsOfWords(const uint64_t (&high)[2], const uint64_t (&zero)[2], uint64_t (&begins)[2],
+                          uint64_t (&zeros)[2]) {
+  using Bits = unsigned __int128;
+  Bits b, z;
+  if (!FindStarts<Bits>(Bits{high[1]} << 64 | high[0], Bits{zero[1]} << 64 | zero[0], &b, &z)) return false;
+  begins[0] = static_cast<uint64_t>(b);
+  begins[1] = static_cast<uint64_t>(b >> 64);
+  zeros[0] = static_cast<uint64_t>(z);
+  zeros[1] = static_cast<uint64_t>(z >> 64);
+  return true;
+}
+template <size_t kWords>
+inline bool StartsOfWords(const uint64_t (&)[kWords], const uint64_t (&)[kWords], uint64_t (&)[kWords],
+                          uint64_t (&)[kWords]) {
+  return false;
+}
+
 // What a record's codes are, position by position, for records of up to
 // kWords words of positions.
 template <size_t kWords>
@@ -99,11 +162,15 @@ inline void FindCodeStarts(uint64_t (&high)[kWords], uint64_t (&zero)[kWords], s
   }
   high[0] &= ~uint64_t{1};
   zero[0] &= ~uint64_t{1};
-  unsigned skip = 1;
+  uint64_t begun[kWords], zeros_of[kWords];
+  if (!StartsOfWords(high, zero, begun, zeros_of)) {
+    unsigned skip = 1;
+    for (size_t k = 0; k < kWords; ++k) begun[k] = ~WordTakenIn(high[k], zero[k], &skip, &zeros_of[k]);
+  }
   bool cut = false;
   for (size_t k = 0; k < kWords; ++k) {
-    uint64_t zeros;
-    const uint64_t begins = ~WordTakenIn(high[k], zero[k], &skip, &zeros) & valid[k];
+    const uint64_t zeros = zeros_of[k];
+    const uint64_t begins = begun[k] & valid[k];
     const uint64_t next_high = k + 1 < kWords ? high[k + 1 < kWords ? k + 1 : k] << 63 : 0;
     uint64_t runs = zeros & ((high[k] >> 1) | next_high);
     uint64_t makes = begins & ~runs;

@@ -238,6 +238,8 @@ size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* cod
   return Unpack<true>(record, L, line, codes);
 }
 
+LineDecoder FastestLineDecoder() { return kVector != nullptr ? kVector : TableUnpackLine; }
+
 void UnpackLine(const ShortString& packed, ShortString& line) {
   line.length = static_cast<uint8_t>(UnpackLine(packed.chars, packed.length, line.chars));
 }

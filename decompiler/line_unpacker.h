@@ -44,6 +44,12 @@ struct LineCodes {
 // UnpackLine, which also fills *codes.
 size_t UnpackLine(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes);
 
+// The decoder that UnpackLine runs on this processor, for a caller that
+// unpacks record after record: with codes null it gives UnpackLine's line,
+// else as UnpackLine with codes.
+using LineDecoder = size_t (*)(const uint8_t* record, size_t L, uint8_t* line, LineCodes* codes);
+LineDecoder FastestLineDecoder();
+
 // The same on short strings: packed is the record (its length byte is L).
 void UnpackLine(const ShortString& packed, ShortString& line);
 

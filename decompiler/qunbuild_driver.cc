@@ -42,28 +42,28 @@ int RunQunbuild(const std::vector<std::string>& args, Platform& os) {
   if (entry.Offset < 0) return ErrorExit(os, kReadError);
   input.Seek(entry.Offset);
 
-  ShortString packed, line;
+  // Each line is decoded straight into the output's data area (the room
+  // behind it takes a line that runs past it), and most records where they
+  // lie in the input's read-ahead block.
+  const LineDecoder unpack = FastestLineDecoder();
+  ShortString packed;
   for (;;) {
-    // Most records lie whole in the input's read-ahead block, and most
-    // lines fit the room left in the output's data area: such a record is
-    // decoded where it lies, straight into the data area.
+    const uint8_t* codes;
+    size_t L;
     if (const uint8_t* held = input.TakeHeldRecord()) {
-      if (uint8_t* room = BufLineRoom(output, kMaxText)) {
-        BufEndLine(output, static_cast<uint16_t>(UnpackLine(held + 1, held[0], room)));
-        continue;
-      }
-      const size_t n = UnpackLine(held + 1, held[0], line.chars);
-      if (BufWriteLine(output, line.chars, static_cast<uint16_t>(n)) != 0)
-        return ErrorExit(os, "Error writing to output file.");
-      continue;
+      codes = held + 1;
+      L = held[0];
+    } else {
+      size_t got = input.BlockReadCount(&packed.length, 1);
+      if (CheckIO(os, input, kReadError)) return kExitFailure;
+      if (got == 0) break;
+      if (packed.length > 0) input.BlockRead(packed.chars, packed.length);
+      if (CheckIO(os, input, kReadError)) return kExitFailure;
+      codes = packed.chars;
+      L = packed.length;
     }
-    size_t got = input.BlockReadCount(&packed.length, 1);
-    if (CheckIO(os, input, kReadError)) return kExitFailure;
-    if (got == 0) break;
-    if (packed.length > 0) input.BlockRead(packed.chars, packed.length);
-    if (CheckIO(os, input, kReadError)) return kExitFailure;
-    UnpackLine(packed, line);
-    if (BufWriteLine(output, line.chars, line.length) != 0)
+    const size_t n = unpack(codes, L, BufLineRoom(output), nullptr);
+    if (BufEndLine(output, static_cast<uint16_t>(n)) != 0)
       return ErrorExit(os, "Error writing to output file.");
   }
   if (BufClose(output) != 0) return ErrorExit(os, "Error writing to output file.");
