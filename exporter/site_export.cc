@@ -14,6 +14,7 @@
 #include "qhelp/links.h"
 #include "qhelp/titles.h"
 #include "support/ordered_fetch.h"
+#include "support/usable_cores.h"
 
 namespace qh {
 namespace {
@@ -68,11 +69,14 @@ using FormatMaker = std::function<std::unique_ptr<SiteFormat>()>;
 class Exporter {
  public:
   // labels: where the chapters' labels go, which the forms read.
+  // workers: the threads that read and render the chapters; spin: their
+  // waits, and this thread's, spin before they sleep.
   Exporter(HelpFile& file, const ExportOptions& options, const FormatMaker& make,
            PipedSink& sink, ExportReport* report, ExportFailure* failure,
-           std::vector<ChapterLabel>& labels)
+           std::vector<ChapterLabel>& labels, size_t workers, bool spin)
       : file_(file), options_(options), make_(make), format_(make()), sink_(sink),
-        report_(report), failure_(failure), rule_(file.chapters()), labels_(labels) {}
+        report_(report), failure_(failure), rule_(file.chapters()), labels_(labels),
+        workers_(workers), spin_(spin) {}
 
   bool Run(bool single) {
     if (!Label()) return false;
@@ -163,8 +167,7 @@ class Exporter {
 
   bool Chapters(bool single) {
     if (labels_.empty()) return true;
-    size_t threads = std::thread::hardware_concurrency();
-    threads = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    const size_t threads = workers_;
     next_chapter_ = 1;
     surveying_ = format_->WantsSurvey();
     next_line_ = 0;
@@ -190,7 +193,7 @@ class Exporter {
     std::vector<ChapterRun> runs(2 * threads);
     OrderedFetch fetched(
         runs.size(), threads, [&](size_t slot) { return NextRun(&runs[slot]); },
-        [&](size_t slot, size_t w) { Render(*files[w], runs[slot], *formats[w]); });
+        [&](size_t slot, size_t w) { Render(*files[w], runs[slot], *formats[w]); }, spin_);
     size_t slot;
     while (fetched.TakeNext(&slot)) {
       if (!Put(runs[slot], single)) return false;
@@ -382,6 +385,8 @@ class Exporter {
   ExportFailure* failure_;
   LinkRule rule_;
   std::vector<ChapterLabel>& labels_;
+  const size_t workers_;
+  const bool spin_;
   std::string out_;
   std::string page_;
   TextNotes notes_;  // of the chapter being written, from its runs so far
@@ -419,10 +424,17 @@ bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
     return options.form == ExportOptions::Form::kMarkdown ? MakeMarkdownFormat(info)
                                                           : MakeHtmlFormat(info);
   };
+  // As many workers as there are cores, up to 8; the threads wait without
+  // spinning where they outnumber the cores (the workers, the page lanes
+  // and this thread).
+  const size_t cores = UsableCores();
+  const size_t workers = cores < 8 ? cores : 8;
+  const bool spin = workers + kPageLanes + 1 <= cores;
   // The pages are written on threads of their own, at most two pieces
   // behind, several pages at once where the sink takes them.
-  PipedSink piped(sink, 2 * kPiece, kPageLanes);
-  return Exporter(file, options, make, piped, report, failure, labels).Run(options.single);
+  PipedSink piped(sink, 2 * kPiece, kPageLanes, spin);
+  return Exporter(file, options, make, piped, report, failure, labels, workers, spin)
+      .Run(options.single);
 }
 
 }  // namespace qh
