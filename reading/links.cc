@@ -87,30 +87,35 @@ std::vector<Link> LinkRule::Find(std::string_view line, size_t section) const {
     if (chapter != section && chapter != own) links.push_back({begin, end, chapter});
   };
   // The line is taken 64 characters at a time as a mask of its
-  // separators, and the words are found from the mask's edges: no branch
-  // for each character.
+  // separators; the words begin where a separator's bit falls to a
+  // character's and end where it rises again, so that each word is a pair of
+  // bits, the k-th beginning with the k-th end: no branch for each
+  // character, and a few steps for each word.
   const size_t size = line.size();
-  size_t start = size;  // of the word that runs on into the next block; size for none
+  size_t pending = size;  // the start of a word that runs on into the next block; size: none
+  uint64_t before = 1;    // bit 0: the byte before the block separates (as the line's start does)
   for (size_t base = 0; base < size; base += 64) {
     const uint64_t separators = SeparatorMask(line, base);
-    uint64_t rest = ~uint64_t{0};  // the positions not yet passed
-    for (;;) {
-      if (start == size) {
-        const uint64_t letters = ~separators & rest;
-        if (letters == 0) break;
-        const int at = std::countr_zero(letters);
-        start = base + at;
-        rest = ~uint64_t{0} << at;
+    const uint64_t after_separator = (separators << 1) | before;
+    uint64_t begins = ~separators & after_separator;
+    uint64_t ends = separators & ~after_separator;
+    before = separators >> 63;
+    if (pending != size && ends != 0) {
+      word(pending, base + static_cast<size_t>(std::countr_zero(ends)));
+      ends &= ends - 1;
+      pending = size;
+    }
+    for (; begins != 0; begins &= begins - 1) {
+      const size_t begin = base + static_cast<size_t>(std::countr_zero(begins));
+      if (ends == 0) {
+        pending = begin;
+        break;
       }
-      const uint64_t ends = separators & rest;
-      if (ends == 0) break;  // the word runs on
-      const int at = std::countr_zero(ends);
-      word(start, base + at);
-      start = size;
-      rest = at == 63 ? 0 : ~uint64_t{0} << (at + 1);
+      word(begin, base + static_cast<size_t>(std::countr_zero(ends)));
+      ends &= ends - 1;
     }
   }
-  if (start != size) word(start, size);
+  if (pending != size) word(pending, size);
   return links;
 }
 
