@@ -20,7 +20,8 @@ namespace {
 
 // Text is handed to the sink in pieces of about this size.
 constexpr size_t kPiece = 256 * 1024;
-// Pages written at once, at most.
+// Pages written at once, at most: creating a page waits on the folder, and
+// meanwhile the other lanes fill theirs.
 constexpr size_t kPageLanes = 3;
 
 // A chapter is read and rendered in runs of this many lines, each by one
@@ -485,15 +486,19 @@ bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
     return options.form == ExportOptions::Form::kMarkdown ? MakeMarkdownFormat(info)
                                                           : MakeHtmlFormat(info);
   };
-  // As many workers as there are cores, up to 8; the threads wait without
-  // spinning where they outnumber the cores (the workers, the page lanes
-  // and this thread).
+  // As many workers as there are cores, up to 8, and a lane for each core
+  // left beside them and this thread, up to kPageLanes, at least one: on
+  // fewer cores, lanes that wait on the folder side by side take the cores
+  // the workers need (the kernel spins while another creates a page). The
+  // threads wait without spinning where they outnumber the cores.
   const size_t cores = UsableCores();
   const size_t workers = cores < 8 ? cores : 8;
-  const bool spin = workers + kPageLanes + 1 <= cores;
+  const size_t spare = cores > workers + 1 ? cores - workers - 1 : 0;
+  const size_t lanes = spare < 1 ? 1 : spare > kPageLanes ? kPageLanes : spare;
+  const bool spin = workers + lanes + 1 <= cores;
   // The pages are written on threads of their own, at most two pieces
   // behind, several pages at once where the sink takes them.
-  PipedSink piped(sink, 2 * kPiece, kPageLanes, spin);
+  PipedSink piped(sink, 2 * kPiece, lanes, spin);
   return Exporter(file, options, make, piped, report, failure, labels, workers, spin)
       .Run(options.single);
 }
