@@ -18,6 +18,7 @@
 #include "qhelp/line_records.h"
 #include "support/counted.h"
 #include "support/ordered_relay.h"
+#include "support/usable_cores.h"
 
 namespace qh {
 namespace {

@@ -8,7 +8,8 @@
 
 namespace qh {
 
-PipedSink::PipedSink(PageSink& sink, size_t most, size_t lanes) : sink_(sink), most_(most) {
+PipedSink::PipedSink(PageSink& sink, size_t most, size_t lanes, bool spin)
+    : sink_(sink), most_(most), spin_(spin) {
   const size_t n = std::max<size_t>(1, std::min(lanes, sink.Lanes()));
   for (size_t i = 0; i < n; ++i) {
     lanes_.push_back(std::make_unique<Lane>());
@@ -78,7 +79,7 @@ int PipedSink::Hand(Call call) {
         break;
       }
     }
-    WaitWhileEqual(made_, seen);
+    WaitWhileEqual(made_, seen, spin_);
   }
   lane.given.fetch_add(1, std::memory_order_release);
   lane.given.notify_one();
@@ -93,7 +94,7 @@ int PipedSink::Finish() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (failed_ != 0 || unmade_ == 0) return failed_;
     }
-    WaitWhileEqual(made_, seen);
+    WaitWhileEqual(made_, seen, spin_);
   }
 }
 
@@ -113,7 +114,7 @@ void PipedSink::Run(size_t index, Lane& lane) {
       }
     }
     if (skip) {
-      WaitWhileEqual(lane.given, seen);
+      WaitWhileEqual(lane.given, seen, spin_);
       continue;
     }
     bool failed;

@@ -29,8 +29,9 @@ class PipedSink : public PageSink {
   // Calls sink, which must outlive this, with at most `most` bytes of text
   // waiting at once (a larger text waits alone), in up to `lanes` of its
   // lanes. Without a thread of its own (the system gives none) every call
-  // is made at once.
-  PipedSink(PageSink& sink, size_t most, size_t lanes = 1);
+  // is made at once. spin: the waits spin a while before they sleep
+  // (WaitWhileEqual).
+  PipedSink(PageSink& sink, size_t most, size_t lanes = 1, bool spin = true);
   // Drops the calls still waiting and waits for those being made.
   ~PipedSink() override;
   PipedSink(const PipedSink&) = delete;
@@ -71,6 +72,7 @@ class PipedSink : public PageSink {
 
   PageSink& sink_;
   const size_t most_;
+  const bool spin_;
   std::vector<std::unique_ptr<Lane>> lanes_;  // none: every call made at once
   std::string page_;  // begun last, when there are no lanes
   size_t lane_ = 0;   // of the page begun last

@@ -21,34 +21,36 @@ TEST(PipedSink, CallsInOrderAndTheFirstFailure) {
     std::string page;
   } cases[] = {{0, ""}, {1, "a.html"}, {3, "a.html"}, {4, "a.html"}, {5, "b.html"}, {7, "b.html"}};
   for (const auto& c : cases) {
-    MemorySink sink;
-    sink.fail_at = c.fail_at;
-    int first_failure = 0;
-    {
-      PipedSink piped(sink, 3);  // most writes here wait for the one before
-      auto note = [&first_failure](int code) {
-        if (first_failure == 0) first_failure = code;
-      };
-      note(piped.Begin("a.html"));
-      note(piped.Write("xx"));
-      note(piped.Take(std::string("yyyy")));
-      note(piped.End());
-      note(piped.Begin("b.html"));
-      note(piped.Write("zz"));
-      note(piped.End());
-      const int finished = piped.Finish();
-      if (c.fail_at == 0) {
-        EXPECT_EQ(finished, 0);
-        EXPECT_EQ(first_failure, 0);
-        EXPECT_EQ(sink.pages, (std::map<std::string, std::string>{{"a.html", "xxyyyy"},
-                                                                  {"b.html", "zz"}}));
-      } else {
-        EXPECT_EQ(finished, 28) << c.fail_at;
-        EXPECT_EQ(piped.failed_page(), c.page) << c.fail_at;
-        EXPECT_EQ(sink.calls, c.fail_at) << "a call made after the failure";
+    for (bool spin : {true, false}) {
+      MemorySink sink;
+      sink.fail_at = c.fail_at;
+      int first_failure = 0;
+      {
+        PipedSink piped(sink, 3, 1, spin);  // most writes here wait for the one before
+        auto note = [&first_failure](int code) {
+          if (first_failure == 0) first_failure = code;
+        };
+        note(piped.Begin("a.html"));
+        note(piped.Write("xx"));
+        note(piped.Take(std::string("yyyy")));
+        note(piped.End());
+        note(piped.Begin("b.html"));
+        note(piped.Write("zz"));
+        note(piped.End());
+        const int finished = piped.Finish();
+        if (c.fail_at == 0) {
+          EXPECT_EQ(finished, 0);
+          EXPECT_EQ(first_failure, 0);
+          EXPECT_EQ(sink.pages, (std::map<std::string, std::string>{{"a.html", "xxyyyy"},
+                                                                    {"b.html", "zz"}}));
+        } else {
+          EXPECT_EQ(finished, 28) << c.fail_at;
+          EXPECT_EQ(piped.failed_page(), c.page) << c.fail_at;
+          EXPECT_EQ(sink.calls, c.fail_at) << "a call made after the failure";
+        }
       }
+      EXPECT_EQ(sink.calls, c.fail_at == 0 ? 7 : c.fail_at);
     }
-    EXPECT_EQ(sink.calls, c.fail_at == 0 ? 7 : c.fail_at);
   }
 }
 

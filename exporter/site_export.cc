@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "exporter/piped_sink.h"
@@ -14,19 +13,31 @@
 #include "qhelp/links.h"
 #include "qhelp/titles.h"
 #include "support/ordered_fetch.h"
+#include "support/usable_cores.h"
 
 namespace qh {
 namespace {
 
 // Text is handed to the sink in pieces of about this size.
 constexpr size_t kPiece = 256 * 1024;
-// Pages written at once, at most.
+// Pages written at once, at most: creating a page waits on the folder, and
+// meanwhile the other lanes fill theirs.
 constexpr size_t kPageLanes = 3;
 
 // A chapter is read and rendered in runs of this many lines, each by one
 // worker: a run's records are at most 64 KiB and its text a few times
 // that, so that what is in flight does not grow with the chapters.
 constexpr size_t kRunLines = 256;
+// A chapter whose records take no more than this many bytes a line, as far
+// as the index tells, is read in runs four times as long: most chapters are
+// then one run, which needs no pass over the chapter to find where the
+// runs begin, and the runs go from worker to writer a quarter as often.
+constexpr uint64_t kShortRecords = 64;
+constexpr size_t kLongRunLines = 4 * kRunLines;
+// A run's text stops growing at what a run of kRunLines lines can reach:
+// the lines after it are rendered by the writer (a chapter that the index
+// misleads, whose lines are longer than it tells).
+constexpr size_t kRunText = 512 * 1024;
 
 // Where the runs of a chapter of several runs begin: found once, by the
 // first of them to be read, so that no run walks the lines before it.
@@ -43,6 +54,8 @@ struct ChapterRun {
   size_t chapter = 0;
   size_t first = 0;     // its first line, from 0
   size_t count = 0;     // the lines it holds at most
+  size_t every = 0;     // the lines of each run of its chapter
+  bool stopped = false;  // its text reached kRunText before its last line
   bool survey = false;  // a survey of the lines, which renders nothing
   bool begins = false;  // the chapter's first run
   bool ends = false;    // the chapter's last run
@@ -68,11 +81,14 @@ using FormatMaker = std::function<std::unique_ptr<SiteFormat>()>;
 class Exporter {
  public:
   // labels: where the chapters' labels go, which the forms read.
+  // workers: the threads that read and render the chapters; spin: their
+  // waits, and this thread's, spin before they sleep.
   Exporter(HelpFile& file, const ExportOptions& options, const FormatMaker& make,
            PipedSink& sink, ExportReport* report, ExportFailure* failure,
-           std::vector<ChapterLabel>& labels)
+           std::vector<ChapterLabel>& labels, size_t workers, bool spin)
       : file_(file), options_(options), make_(make), format_(make()), sink_(sink),
-        report_(report), failure_(failure), rule_(file.chapters()), labels_(labels) {}
+        report_(report), failure_(failure), rule_(file.chapters()), labels_(labels),
+        workers_(workers), spin_(spin) {}
 
   bool Run(bool single) {
     if (!Label()) return false;
@@ -161,10 +177,30 @@ class Exporter {
     return Spill();
   }
 
+  // The lines of each run of each chapter (from 1), from the bytes between
+  // where its records begin and where the next chapter's, or the file's
+  // end, come.
+  void PlanRuns() {
+    const std::vector<Chapter>& chapters = file_.chapters();
+    std::vector<uint64_t> begins;
+    for (const Chapter& c : chapters)
+      if (c.inside) begins.push_back(c.position);
+    begins.push_back(file_.size());
+    std::sort(begins.begin(), begins.end());
+    run_lines_.assign(chapters.size() + 1, kRunLines);
+    for (const Chapter& c : chapters) {
+      if (!c.inside || c.line_count <= kRunLines) continue;
+      const auto next = std::upper_bound(begins.begin(), begins.end(), c.position);
+      const uint64_t bytes = next == begins.end() ? 0 : *next - c.position;
+      if (next != begins.end() && bytes <= kShortRecords * c.line_count)
+        run_lines_[c.number] = kLongRunLines;
+    }
+  }
+
   bool Chapters(bool single) {
     if (labels_.empty()) return true;
-    size_t threads = std::thread::hardware_concurrency();
-    threads = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    PlanRuns();
+    const size_t threads = workers_;
     next_chapter_ = 1;
     surveying_ = format_->WantsSurvey();
     next_line_ = 0;
@@ -190,7 +226,7 @@ class Exporter {
     std::vector<ChapterRun> runs(2 * threads);
     OrderedFetch fetched(
         runs.size(), threads, [&](size_t slot) { return NextRun(&runs[slot]); },
-        [&](size_t slot, size_t w) { Render(*files[w], runs[slot], *formats[w]); });
+        [&](size_t slot, size_t w) { Render(*files[w], runs[slot], *formats[w]); }, spin_);
     size_t slot;
     while (fetched.TakeNext(&slot)) {
       if (!Put(runs[slot], single)) return false;
@@ -209,8 +245,9 @@ class Exporter {
       if (next_chapter_ > labels_.size()) return false;
       const Chapter& chapter = file_.chapters()[next_chapter_ - 1];
       const size_t lines = chapter.inside ? chapter.line_count : 0;
+      const size_t every = run_lines_[next_chapter_];
       if (next_line_ == 0 && (surveying_ || !survey))
-        starts_ = lines > kRunLines ? std::make_shared<RunStarts>() : nullptr;
+        starts_ = lines > every ? std::make_shared<RunStarts>() : nullptr;
       if (surveying_ && lines == 0) {
         surveying_ = false;
         continue;
@@ -218,13 +255,14 @@ class Exporter {
       *run = ChapterRun{};
       run->chapter = next_chapter_;
       run->first = next_line_;
-      run->count = lines - next_line_ < kRunLines ? lines - next_line_ : kRunLines;
+      run->count = lines - next_line_ < every ? lines - next_line_ : every;
+      run->every = every;
       run->survey = surveying_;
       run->begins = next_line_ == 0;
       run->ends = next_line_ + run->count >= lines;
       run->starts = starts_;
       if (!run->ends) {
-        next_line_ += kRunLines;
+        next_line_ += every;
       } else if (surveying_) {
         surveying_ = false;
         next_line_ = 0;
@@ -257,7 +295,12 @@ class Exporter {
         for (const Link& link : links) AddNamed({link.chapter}, run.facts.named);
         format.TextLine(run.out, line, links);
       }
-      return ++run.notes.shown < run.count;
+      if (++run.notes.shown >= run.count) return false;
+      if (run.out.size() >= kRunText) {
+        run.stopped = true;
+        return false;
+      }
+      return true;
     };
     run.read_error = Read(file, run, visit);
     run.notes.cut_short = run.end == SectionEnd::kCutShort;
@@ -269,10 +312,10 @@ class Exporter {
     if (run.starts) {
       RunStarts& found = *run.starts;
       std::call_once(found.found, [&] {
-        found.error = file.LineStarts(run.chapter, kRunLines, &found.starts);
+        found.error = file.LineStarts(run.chapter, run.every, &found.starts);
       });
       if (found.error) return found.error;
-      const size_t k = run.first / kRunLines;
+      const size_t k = run.first / run.every;
       if (k < found.starts.size())
         return file.ReadSectionAt(run.chapter, run.first, found.starts[k], visit, &run.end);
     }
@@ -305,18 +348,39 @@ class Exporter {
       format_->ChapterBegin(out_, c, Prev(k), Next(k));
       if (inside) format_->TextBegin(out_, k, facts_);
     }
-    for (TextNotes::Damaged& d : run.notes.damaged) notes_.damaged.push_back(std::move(d));
-    notes_.shown += run.notes.shown;
-    notes_.cut_short = notes_.cut_short || run.notes.cut_short;
-    notes_.outside = notes_.outside || run.notes.outside;
-    AddNamed(run.facts.named, facts_.named);
+    Gather(run);
     if (!Emit(run.out)) return false;
+    // The lines of a run stopped short, rendered here, as much at a time.
+    size_t next = run.first + run.notes.shown, left = run.count - run.notes.shown;
+    for (bool stopped = run.stopped; stopped;) {
+      ChapterRun rest;
+      rest.chapter = k;
+      rest.first = next;
+      rest.count = left;
+      rest.every = run.every;  // no starts: read from the chapter's first line
+      Render(file_, rest, *format_);
+      if (rest.read_error) return ReadFailed(rest.read_error);
+      Gather(rest);
+      if (!Emit(rest.out)) return false;
+      next += rest.notes.shown;
+      left -= rest.notes.shown;
+      stopped = rest.stopped;
+    }
     if (!run.ends) return true;
     if (inside) format_->TextEnd(out_, k, facts_);
     format_->Notes(out_, k, &c, notes_);
     format_->ChapterEnd(out_, c, Prev(k), Next(k));
     Count(notes_);
     return single ? Spill() : End();
+  }
+
+  // Adds what a run's lines showed to what its chapter's did.
+  void Gather(ChapterRun& run) {
+    for (TextNotes::Damaged& d : run.notes.damaged) notes_.damaged.push_back(std::move(d));
+    notes_.shown += run.notes.shown;
+    notes_.cut_short = notes_.cut_short || run.notes.cut_short;
+    notes_.outside = notes_.outside || run.notes.outside;
+    AddNamed(run.facts.named, facts_.named);
   }
 
   void Count(const TextNotes& notes) {
@@ -382,6 +446,8 @@ class Exporter {
   ExportFailure* failure_;
   LinkRule rule_;
   std::vector<ChapterLabel>& labels_;
+  const size_t workers_;
+  const bool spin_;
   std::string out_;
   std::string page_;
   TextNotes notes_;  // of the chapter being written, from its runs so far
@@ -393,6 +459,7 @@ class Exporter {
   bool surveying_ = false;
   size_t next_line_ = 0;
   std::shared_ptr<RunStarts> starts_;
+  std::vector<size_t> run_lines_;  // for each chapter, the lines of each of its runs
 };
 
 }  // namespace
@@ -419,10 +486,21 @@ bool ExportSite(HelpFile& file, const ExportOptions& options, PageSink& sink,
     return options.form == ExportOptions::Form::kMarkdown ? MakeMarkdownFormat(info)
                                                           : MakeHtmlFormat(info);
   };
+  // As many workers as there are cores, up to 8, and a lane for each core
+  // left beside them and this thread, up to kPageLanes, at least one: on
+  // fewer cores, lanes that wait on the folder side by side take the cores
+  // the workers need (the kernel spins while another creates a page). The
+  // threads wait without spinning where they outnumber the cores.
+  const size_t cores = UsableCores();
+  const size_t workers = cores < 8 ? cores : 8;
+  const size_t spare = cores > workers + 1 ? cores - workers - 1 : 0;
+  const size_t lanes = spare < 1 ? 1 : spare > kPageLanes ? kPageLanes : spare;
+  const bool spin = workers + lanes + 1 <= cores;
   // The pages are written on threads of their own, at most two pieces
   // behind, several pages at once where the sink takes them.
-  PipedSink piped(sink, 2 * kPiece, kPageLanes);
-  return Exporter(file, options, make, piped, report, failure, labels).Run(options.single);
+  PipedSink piped(sink, 2 * kPiece, lanes, spin);
+  return Exporter(file, options, make, piped, report, failure, labels, workers, spin)
+      .Run(options.single);
 }
 
 }  // namespace qh

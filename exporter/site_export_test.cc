@@ -364,36 +364,83 @@ namespace {
 // same pages; a file that does not open again, or a read that fails on
 // one of those threads, fails the export.
 // A chapter longer than one worker's run of lines: its page holds every
-// line once and in order, and the notes gathered from all its runs.
+// line once and in order, and the notes gathered from all its runs. Rows
+// whose records are short are read in longer runs than rows of rare
+// characters, whose records are long.
 TEST(ExportThreads, ALongChapterIsWholeAcrossItsRuns) {
-  std::vector<std::string> source = {"\fLong"};
-  for (int i = 1; i <= 700; ++i) source.push_back("row " + std::to_string(i));
-  std::string compiled = CompileSource(source);
-  const std::vector<size_t> records = Records(compiled);
-  ASSERT_EQ(records.size(), source.size());
-  for (size_t line : {300, 600})  // table 12 names no table: an empty line
-    compiled[records[line] + 1] = static_cast<char>((compiled[records[line] + 1] & 0xF0) | 12);
-  compiled.resize(records[650] + 2);  // the file ends inside line 650's record
-  std::string text = "<b class=\"heading\">Long</b>\n";
-  for (int i = 1; i < 650; ++i) text += i == 300 || i == 600 ? "\n" : "row " + std::to_string(i) + "\n";
+  const struct {
+    std::string row;
+    int lines;
+  } kinds[] = {{"row", 2800}, {"row ~^{}|~^{}|~^{}|~^{}|~^{}|~^{}|~^{}|~^{}|~^{}|~^{}|", 700}};
+  for (const auto& kind : kinds) {
+    const int n = kind.lines, damaged[] = {n * 3 / 7, n * 6 / 7}, cut = n * 13 / 14;
+    std::vector<std::string> source = {"\fLong"};
+    for (int i = 1; i <= n; ++i) source.push_back(kind.row + " " + std::to_string(i));
+    std::string compiled = CompileSource(source);
+    const std::vector<size_t> records = Records(compiled);
+    ASSERT_EQ(records.size(), source.size());
+    for (int line : damaged)  // table 12 names no table: an empty line
+      compiled[records[line] + 1] = static_cast<char>((compiled[records[line] + 1] & 0xF0) | 12);
+    compiled.resize(records[cut] + 2);  // the file ends inside line `cut`'s record
+    std::string text = "<b class=\"heading\">Long</b>\n";
+    for (int i = 1; i < cut; ++i)
+      text += i == damaged[0] || i == damaged[1] ? "\n" : kind.row + " " + std::to_string(i) + "\n";
+    const auto note = [](int line) {
+      return "<li><a href=\"#c1-l" + std::to_string(line) + "\">line " + std::to_string(line + 1) +
+             "</a>: ";
+    };
 
-  for (bool workers : {false, true}) {
-    ExportOptions options = Html();
-    options.parallel = workers;
-    ExportReport report;
-    auto pages = Export(compiled, options, &report);
-    const std::string& page = pages["1.html"];
-    const std::string shown = std::regex_replace(
-        Between(page, "<pre id=\"text-1\" tabindex=\"0\">\n", "</pre>"),
-        std::regex("<span class=\"damaged\"[^>]*>|</span>"), "");
-    EXPECT_EQ(shown, text) << workers;
-    EXPECT_EQ(report.damaged_lines, 2u);
-    EXPECT_EQ(report.cut_short, 1u);
-    EXPECT_NE(page.find("<li><a href=\"#c1-l300\">line 301</a>: "), std::string::npos);
-    EXPECT_NE(page.find("<li><a href=\"#c1-l600\">line 601</a>: "), std::string::npos);
-    EXPECT_NE(page.find("<p>The file ends after 650 of this chapter's 701 lines.</p>"),
-              std::string::npos);
-    EXPECT_EQ(Occurrences(page, "</html>"), 1u);
+    for (bool workers : {false, true}) {
+      ExportOptions options = Html();
+      options.parallel = workers;
+      ExportReport report;
+      auto pages = Export(compiled, options, &report);
+      const std::string& page = pages["1.html"];
+      const std::string shown = std::regex_replace(
+          Between(page, "<pre id=\"text-1\" tabindex=\"0\">\n", "</pre>"),
+          std::regex("<span class=\"damaged\"[^>]*>|</span>"), "");
+      EXPECT_EQ(shown, text) << workers << " " << n;
+      EXPECT_EQ(report.damaged_lines, 2u);
+      EXPECT_EQ(report.cut_short, 1u);
+      EXPECT_NE(page.find(note(damaged[0])), std::string::npos);
+      EXPECT_NE(page.find(note(damaged[1])), std::string::npos);
+      EXPECT_NE(page.find("<p>The file ends after " + std::to_string(cut) +
+                          " of this chapter's " + std::to_string(n + 1) + " lines.</p>"),
+                std::string::npos);
+      EXPECT_EQ(Occurrences(page, "</html>"), 1u);
+    }
+  }
+}
+
+// Lines whose records are short but whose text is long (a run of quotes
+// packs into a few bytes, and each is written as &quot;): a run's text
+// stops growing part of the way, and the rest of its lines follow it, in
+// order, on every page form.
+TEST(ExportThreads, ARunWhoseTextGrowsLongIsWholeToo) {
+  std::vector<std::string> source = {"\fQuotes"};
+  std::string text = "<b class=\"heading\">Quotes</b>\n";
+  for (int i = 1; i <= 1500; ++i) {
+    const std::string number = std::to_string(i) + " ";
+    source.push_back(number + std::string(200, '"'));
+    text += number;
+    for (int k = 0; k < 200; ++k) text += "&quot;";
+    text += "\n";
+  }
+  source.push_back("\fAfter");
+  source.push_back("the end");
+  const std::string compiled = CompileSource(source);
+  for (bool single : {false, true}) {
+    for (bool workers : {false, true}) {
+      ExportOptions options = Html(single);
+      options.parallel = workers;
+      auto pages = Export(compiled, options);
+      const std::string& page = pages[single ? "index.html" : "1.html"];
+      EXPECT_EQ(Between(page, "<pre id=\"text-1\" tabindex=\"0\">\n", "</pre>"), text)
+          << single << workers;
+      EXPECT_NE(Between(page + pages["2.html"], "<pre id=\"text-2\" tabindex=\"0\">\n", "</pre>")
+                    .find("the end"),
+                std::string::npos);
+    }
   }
 }
 

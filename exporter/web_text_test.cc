@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "qhelp/display.h"
 
@@ -44,6 +46,58 @@ TEST(WebText, EveryByteIsSafeText) {
     }
     if (html.size() == 1) {
       EXPECT_EQ(html.find_first_of("<>&\""), std::string::npos) << b;
+    }
+  }
+}
+
+// Byte by byte, each call too short for the vector path: what a text must
+// give as a whole.
+std::string OneByOne(void (*append)(std::string&, std::string_view), std::string_view text) {
+  std::string out = "before";
+  for (char c : text) append(out, std::string_view(&c, 1));
+  return out;
+}
+
+std::string Whole(void (*append)(std::string&, std::string_view), std::string_view text) {
+  std::string out = "before";
+  append(out, text);
+  return out;
+}
+
+// Runs of plain ASCII go 16 bytes at a time, in pieces of the input: every
+// byte at every place of a vector, of the last one before the line's end,
+// and of each side of a piece's edge, gives what it gives alone.
+TEST(WebText, Cp437FormsOfLongTextsAreThoseOfTheirBytes) {
+  const struct {
+    const char* name;
+    void (*append)(std::string&, std::string_view);
+  } forms[] = {{"html", AppendHtmlCp437},
+               {"markdown", AppendMarkdownCp437},
+               {"plain", AppendPlainCp437}};
+  std::string base;
+  for (size_t i = 0; i < 600; ++i) base += static_cast<char>(i % 7 == 6 ? ' ' : 'a' + i % 26);
+  std::vector<size_t> places;
+  for (size_t p = 0; p < 48; ++p) places.push_back(p);
+  for (size_t p = 248; p < 264; ++p) places.push_back(p);
+  for (const auto& form : forms) {
+    for (size_t size : {size_t{15}, size_t{16}, size_t{17}, size_t{40}, size_t{256}, size_t{600}}) {
+      for (size_t p : places) {
+        if (p >= size) continue;
+        for (int b = 0; b < 256; ++b) {
+          std::string text = base.substr(0, size);
+          text[p] = static_cast<char>(b);
+          ASSERT_EQ(Whole(form.append, text), OneByOne(form.append, text))
+              << form.name << " size " << size << " byte " << b << " at " << p;
+        }
+      }
+    }
+    // Texts dense with bytes that have forms of their own.
+    std::mt19937 random(7);
+    for (int n = 0; n < 2000; ++n) {
+      std::string text(random() % 80, ' ');
+      for (char& c : text)
+        c = static_cast<char>(random() % 4 == 0 ? random() % 256 : 'a' + random() % 26);
+      ASSERT_EQ(Whole(form.append, text), OneByOne(form.append, text)) << form.name;
     }
   }
 }

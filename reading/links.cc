@@ -2,42 +2,29 @@
 
 #include <bit>
 
+#include "reading/word_separators.h"
+
 namespace qh {
 namespace {
 
-// Blank, tab, the other control characters, and the shades, lines and
-// blocks of code page 437 (0xB0..0xDF) separate words.
-constexpr bool SeparatesByRule(int c) {
-  return c <= 0x20 || c == 0x7F || (c >= 0xB0 && c <= 0xDF);
-}
-
-// The rule as a table: every byte of every line is looked up.
-struct SeparatorTable {
-  bool separates[256] = {};
-  constexpr SeparatorTable() {
-    for (int c = 0; c < 256; ++c) separates[c] = SeparatesByRule(c);
+// The punctuation that may stand around a name: bit 1 before it, bit 2
+// after it. A table, since every word that names nothing is looked at.
+struct Punctuation {
+  uint8_t at[256] = {};
+  constexpr Punctuation() {
+    for (char c : std::string_view("\"'([{<")) at[static_cast<uint8_t>(c)] |= 1;
+    for (char c : std::string_view("\"')]}>.,;:!?")) at[static_cast<uint8_t>(c)] |= 2;
   }
 };
-constexpr SeparatorTable kSeparators;
+constexpr Punctuation kPunctuation;
 
-bool Separates(char c) { return kSeparators.separates[static_cast<uint8_t>(c)]; }
-
-bool Opening(char c) { return c == '"' || c == '\'' || c == '(' || c == '[' || c == '{' || c == '<'; }
-
-bool Closing(char c) {
-  switch (c) {
-    case '"': case '\'': case ')': case ']': case '}': case '>':
-    case '.': case ',': case ';': case ':': case '!': case '?':
-      return true;
-    default:
-      return false;
-  }
-}
+bool Opening(char c) { return kPunctuation.at[static_cast<uint8_t>(c)] & 1; }
+bool Closing(char c) { return kPunctuation.at[static_cast<uint8_t>(c)] & 2; }
 
 uint32_t LengthBit(size_t size) { return uint32_t{1} << (size < 31 ? size : 31); }
 
 // FNV-1a: names and words are short, and most words are turned away by
-// their length before it runs.
+// their first byte and length before it runs.
 uint32_t Hash(std::string_view word) {
   uint32_t h = 2166136261u;
   for (char c : word) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
@@ -60,7 +47,7 @@ LinkRule::LinkRule(const std::vector<Chapter>& chapters) : own_(chapters.size() 
     slots_[i] = {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(c.name.size()),
                  static_cast<uint32_t>(c.number)};
     names_ += c.name;
-    lengths_ |= LengthBit(c.name.size());
+    lengths_[static_cast<uint8_t>(c.name[0])] |= LengthBit(c.name.size());
   }
   for (const Chapter& c : chapters)
     if (c.number < own_.size() && c.name.size() > 1)
@@ -68,7 +55,12 @@ LinkRule::LinkRule(const std::vector<Chapter>& chapters) : own_(chapters.size() 
 }
 
 size_t LinkRule::Named(std::string_view word) const {
-  if ((lengths_ & LengthBit(word.size())) == 0) return 0;
+  if (word.empty() || (lengths_[static_cast<uint8_t>(word[0])] & LengthBit(word.size())) == 0)
+    return 0;
+  return Probe(word);
+}
+
+size_t LinkRule::Probe(std::string_view word) const {
   for (size_t i = Hash(word) & (slots_.size() - 1); slots_[i].chapter != 0;
        i = (i + 1) & (slots_.size() - 1)) {
     const Slot& s = slots_[i];
@@ -83,6 +75,7 @@ std::vector<Link> LinkRule::Find(std::string_view line, size_t section) const {
   auto word = [&](size_t begin, size_t end) {
     size_t chapter = Named(line.substr(begin, end - begin));
     if (chapter == 0) {
+      if (!Opening(line[begin]) && !Closing(line[end - 1])) return;  // nothing to take off
       const size_t whole = end - begin;
       while (begin < end && Opening(line[begin])) ++begin;
       while (end > begin && Closing(line[end - 1])) --end;
@@ -94,33 +87,35 @@ std::vector<Link> LinkRule::Find(std::string_view line, size_t section) const {
     if (chapter != section && chapter != own) links.push_back({begin, end, chapter});
   };
   // The line is taken 64 characters at a time as a mask of its
-  // separators, and the words are found from the mask's edges: no branch
-  // for each character.
+  // separators; the words begin where a separator's bit falls to a
+  // character's and end where it rises again, so that each word is a pair of
+  // bits, the k-th beginning with the k-th end: no branch for each
+  // character, and a few steps for each word.
   const size_t size = line.size();
-  size_t start = size;  // of the word that runs on into the next block; size for none
+  size_t pending = size;  // the start of a word that runs on into the next block; size: none
+  uint64_t before = 1;    // bit 0: the byte before the block separates (as the line's start does)
   for (size_t base = 0; base < size; base += 64) {
-    const size_t n = size - base < 64 ? size - base : 64;
-    uint64_t separators = n < 64 ? ~uint64_t{0} << n : 0;
-    for (size_t j = 0; j < n; ++j)
-      separators |= uint64_t{Separates(line[base + j])} << j;
-    uint64_t rest = ~uint64_t{0};  // the positions not yet passed
-    for (;;) {
-      if (start == size) {
-        const uint64_t letters = ~separators & rest;
-        if (letters == 0) break;
-        const int at = std::countr_zero(letters);
-        start = base + at;
-        rest = ~uint64_t{0} << at;
+    const uint64_t separators = SeparatorMask(line, base);
+    const uint64_t after_separator = (separators << 1) | before;
+    uint64_t begins = ~separators & after_separator;
+    uint64_t ends = separators & ~after_separator;
+    before = separators >> 63;
+    if (pending != size && ends != 0) {
+      word(pending, base + static_cast<size_t>(std::countr_zero(ends)));
+      ends &= ends - 1;
+      pending = size;
+    }
+    for (; begins != 0; begins &= begins - 1) {
+      const size_t begin = base + static_cast<size_t>(std::countr_zero(begins));
+      if (ends == 0) {
+        pending = begin;
+        break;
       }
-      const uint64_t ends = separators & rest;
-      if (ends == 0) break;  // the word runs on
-      const int at = std::countr_zero(ends);
-      word(start, base + at);
-      start = size;
-      rest = at == 63 ? 0 : ~uint64_t{0} << (at + 1);
+      word(begin, base + static_cast<size_t>(std::countr_zero(ends)));
+      ends &= ends - 1;
     }
   }
-  if (start != size) word(start, size);
+  if (pending != size) word(pending, size);
   return links;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,62 @@ TEST(LinksTest, ANameSharedByChaptersLinksNowhereInThem) {
   }
   EXPECT_EQ(Links(rule, "the SHELL and Other", 2), "1:4-9 ");
   EXPECT_EQ(Links(rule, "the SHELL and Other", 0), "1:4-9 2:14-19 ");
+}
+
+// The rule as its comment states it, a character at a time: what Find,
+// which takes the line 64 characters at a time, must give.
+std::string ByTheRule(const std::vector<std::string>& names, const std::string& line,
+                      size_t section) {
+  auto named = [&names](const std::string& word) -> size_t {
+    if (word.size() < 2) return 0;
+    for (size_t k = 0; k < names.size(); ++k)
+      if (names[k] == word) return k + 1;
+    return 0;
+  };
+  auto separates = [](unsigned char c) { return c <= 0x20 || c == 0x7F || (c >= 0xB0 && c <= 0xDF); };
+  const std::string opening = "\"'([{<", closing = "\"')]}>.,;:!?";
+  const size_t own = section >= 1 && section <= names.size() ? named(names[section - 1]) : 0;
+  std::string out;
+  for (size_t i = 0; i < line.size();) {
+    if (separates(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    size_t begin = i, end = i;
+    while (end < line.size() && !separates(static_cast<unsigned char>(line[end]))) ++end;
+    i = end;
+    size_t chapter = named(line.substr(begin, end - begin));
+    if (chapter == 0) {
+      while (begin < end && opening.find(line[begin]) != std::string::npos) ++begin;
+      while (end > begin && closing.find(line[end - 1]) != std::string::npos) --end;
+      chapter = named(line.substr(begin, end - begin));
+    }
+    if (chapter != 0 && chapter != section && chapter != own)
+      out += std::to_string(chapter) + ":" + std::to_string(begin) + "-" + std::to_string(end) + " ";
+  }
+  return out;
+}
+
+// Lines of words, punctuation and separators of every kind, long enough to
+// cross blocks of 64, with words across the blocks' edges.
+TEST(LinksTest, FindFollowsTheRuleOnAnyLine) {
+  const std::vector<std::string> names = {"ab", "Index", "x", "a.b", "(q)", "ab", "Q",
+                                          "a_long_chapter_name_of_forty_letters_or_so"};
+  const LinkRule rule(ChaptersNamed(names));
+  const std::vector<std::string> pieces = {
+      "ab", "Index", "x", "a.b", "(q)", "q", "a_long_chapter_name_of_forty_letters_or_so",
+      " ", "  ", "\t", "\xB3", "\x01", "\x7F", "\xDF", "(", ")", "\"", ".", ",", "!",
+      "\xE0", "zz"};
+  std::mt19937 random(11);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    const size_t size = random() % 250;
+    while (line.size() < size) line += pieces[random() % pieces.size()];
+    if (line.size() > 255) line.resize(255);
+    const size_t section = random() % (names.size() + 1);
+    ASSERT_EQ(Links(rule, line, section), ByTheRule(names, line, section))
+        << "section " << section << ": " << line;
+  }
 }
 
 }  // namespace

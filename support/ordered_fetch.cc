@@ -13,8 +13,8 @@ enum : uint32_t { kFree, kBusy, kDone, kEnd };
 
 }  // namespace
 
-OrderedFetch::OrderedFetch(size_t slots, size_t workers, Fetch fetch, Work work)
-    : fetch_(std::move(fetch)), work_(std::move(work)) {
+OrderedFetch::OrderedFetch(size_t slots, size_t workers, Fetch fetch, Work work, bool spin)
+    : fetch_(std::move(fetch)), work_(std::move(work)), spin_(spin) {
   for (size_t i = 0; i < (slots < 2 ? 2 : slots); ++i)
     state_.push_back(std::make_unique<std::atomic<uint32_t>>(kFree));
   for (size_t i = 0; i < (workers < 1 ? 1 : workers); ++i) {
@@ -49,7 +49,7 @@ bool OrderedFetch::Step(size_t worker) {
     slot = fetched_ % state_.size();
     std::atomic<uint32_t>& state = *state_[slot];
     for (uint32_t now = state.load(std::memory_order_acquire); now != kFree;)
-      now = WaitWhileEqual(state, now);
+      now = WaitWhileEqual(state, now, spin_);
     if (stopping_) return false;
     if (!fetch_(slot)) {
       ended_ = true;
@@ -76,7 +76,7 @@ bool OrderedFetch::TakeNext(size_t* slot) {
     Step(0);
     now = state.load(std::memory_order_acquire);
   }
-  while (now != kDone && now != kEnd) now = WaitWhileEqual(state, now);
+  while (now != kDone && now != kEnd) now = WaitWhileEqual(state, now, spin_);
   if (now == kEnd) return false;
   *slot = at;
   ++taken_;

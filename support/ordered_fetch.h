@@ -32,7 +32,8 @@ class OrderedFetch {
   // Starts up to `workers` threads (at least one) over `slots` slots (at
   // least 2), each fetching and working until fetch gives no more. When
   // the system gives no thread, the work is done in TakeNext as worker 0.
-  OrderedFetch(size_t slots, size_t workers, Fetch fetch, Work work);
+  // spin: the waits spin a while before they sleep (WaitWhileEqual).
+  OrderedFetch(size_t slots, size_t workers, Fetch fetch, Work work, bool spin = true);
   // Stops the workers (those that work finish their piece) and ends them.
   ~OrderedFetch();
   OrderedFetch(const OrderedFetch&) = delete;
@@ -58,6 +59,7 @@ class OrderedFetch {
   uint64_t fetched_ = 0;         // pieces fetched (under fetching_)
   bool ended_ = false;           // fetch gave no more (under fetching_)
   std::atomic<bool> stopping_{false};
+  const bool spin_;
   uint64_t taken_ = 0;           // pieces taken back
   std::vector<std::thread> threads_;
 };

@@ -8,10 +8,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include "support/spin_wait.h"
 
 namespace qh {
@@ -109,16 +105,6 @@ void OrderedRelay::Run(size_t slots, size_t helpers) {
   relay.Loop();
   // Each thread passes on what it finished last, or sees another do it.
   for (std::thread& t : threads) t.join();
-}
-
-size_t UsableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<size_t>(CPU_COUNT(&set));
-#endif
-  const size_t cores = std::thread::hardware_concurrency();
-  return cores > 0 ? cores : 1;
 }
 
 }  // namespace qh

@@ -33,10 +33,6 @@ struct OrderedRelay {
   void Run(size_t slots, size_t helpers);
 };
 
-// The cores this process may run on (at least 1): those the system lets
-// it use, which may be fewer than the machine has.
-size_t UsableCores();
-
 }  // namespace qh
 
 #endif  // QH_SUPPORT_ORDERED_RELAY_H_

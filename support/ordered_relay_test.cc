@@ -9,10 +9,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 namespace qh {
 namespace {
 
@@ -95,23 +91,6 @@ TEST(OrderedRelayTest, NoPieceAtAll) {
                      [](size_t) { ADD_FAILURE(); }};
   relay.Run(3, 4);
 }
-
-#if defined(__linux__)
-// A process kept to one core counts one, however many the machine has.
-TEST(OrderedRelayTest, UsableCoresAreThoseTheSystemLetsThisProcessUse) {
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  EXPECT_EQ(UsableCores(), static_cast<size_t>(CPU_COUNT(&all)));
-  int one = 0;
-  while (!CPU_ISSET(one, &all)) ++one;
-  cpu_set_t single;
-  CPU_ZERO(&single);
-  CPU_SET(one, &single);
-  ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
-  EXPECT_EQ(UsableCores(), 1u);
-  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-}
-#endif
 
 }  // namespace
 }  // namespace qh

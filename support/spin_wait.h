@@ -32,11 +32,15 @@ bool SpinUntil(Ready ready) {
   }
 }
 
-// Waits until `value` differs from `old`: spins, then sleeps in
-// std::atomic's wait (which its notify wakes) and returns the new value.
-inline uint32_t WaitWhileEqual(const std::atomic<uint32_t>& value, uint32_t old) {
+// Waits until `value` differs from `old`: spins (unless spin is unset),
+// then sleeps in std::atomic's wait (which its notify wakes) and returns
+// the new value. A thread that spins holds a core: where the threads that
+// wait outnumber the cores, they would keep the working ones from theirs.
+inline uint32_t WaitWhileEqual(const std::atomic<uint32_t>& value, uint32_t old,
+                               bool spin = true) {
   uint32_t now;
-  if (SpinUntil([&] { return (now = value.load(std::memory_order_acquire)) != old; })) return now;
+  if (spin && SpinUntil([&] { return (now = value.load(std::memory_order_acquire)) != old; }))
+    return now;
   for (;;) {
     value.wait(old, std::memory_order_acquire);
     if ((now = value.load(std::memory_order_acquire)) != old) return now;

@@ -42,8 +42,11 @@ class LinkRule {
 
  private:
   // The chapter that the word names first, or 0. Most words name none: a
-  // word of a length no name has is turned away before it is hashed.
+  // word that no name of its length begins as is turned away before it is
+  // hashed.
   size_t Named(std::string_view word) const;
+  // Named's look in the table, for a word that passed its first test.
+  size_t Probe(std::string_view word) const;
 
   // An open-addressing table of the names (an export asks it once or twice
   // for every word of the file): each slot a name's place in names_ and
@@ -57,7 +60,9 @@ class LinkRule {
   std::vector<Slot> slots_;  // a power of two of them, at most half full
   // For each section, the chapter that its own name links to (0: none).
   std::vector<uint32_t> own_;
-  uint32_t lengths_ = 0;     // bit n: a name of n bytes (bit 31: of 31 or more)
+  // For each first byte, bit n: a name of n bytes begins with it (bit
+  // 31: of 31 or more).
+  uint32_t lengths_[256] = {};
 };
 
 }  // namespace qh
