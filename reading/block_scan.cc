@@ -1,7 +1,8 @@
 #include "reading/block_scan.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "support/usable_cores.h"
 
 namespace qh {
 namespace {
@@ -19,7 +20,7 @@ constexpr unsigned kMaxThreads = 8;
 BlockScan::BlockScan(HelpFileReader& file, uint64_t records_bytes, unsigned threads)
     : reader_(file, kBlock) {
   if (threads == 0)
-    threads = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
+    threads = std::min(static_cast<unsigned>(UsableCores()), kMaxThreads);
   if (records_bytes < kParallelFrom) threads = 1;
   pool_ = std::make_unique<OrderedPool>(threads > 1 ? threads : 0);
   // Two blocks per worker: one worked on, one read and waiting.

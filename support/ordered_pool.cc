@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "support/spin_wait.h"
+#include "support/usable_cores.h"
 
 namespace qh {
 
@@ -28,7 +29,7 @@ OrderedPool::~OrderedPool() {
 }
 
 size_t OrderedPool::WorkersFor(size_t limit) {
-  const size_t cores = std::thread::hardware_concurrency();
+  const size_t cores = UsableCores();
   const size_t spare = cores > 1 ? cores - 1 : 0;
   return spare < limit ? spare : limit;
 }

@@ -43,8 +43,8 @@ class OrderedPool {
   // The threads started.
   size_t workers() const { return threads_.size(); }
 
-  // A number of workers for this machine: one less than its cores, at most
-  // limit, at least 0.
+  // A number of workers for this process: one less than the cores it may
+  // run on (UsableCores), at most limit, at least 0.
   static size_t WorkersFor(size_t limit);
 
  private:
