@@ -155,13 +155,22 @@ class CallList {
     return kind;
   }
 
-  long long Number(int base = 10) {
-    Skip();
-    char* end = nullptr;
-    long long n = std::strtoll(at_, &end, base);
-    if (end == at_) Fail("number expected", line_);
-    at_ = end;
-    return n;
+  // By hand, in a local pointer: strtoll's generality would be a large part
+  // of the replay's own processor time. The list ends in a line feed, which
+  // stops every scan.
+  template <int kBase = 10>
+  long long Number() {
+    char* p = at_;
+    while (*p == ' ') ++p;
+    bool negative = *p == '-';
+    p += negative;
+    char* start = p;
+    long long n = 0;
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - '0') < kBase; ++p)
+      n = n * kBase + digit;
+    if (p == start) Fail("number expected", line_);
+    at_ = p;
+    return negative ? -n : n;
   }
 
   // The rest of a word, made a C string in place.
@@ -207,12 +216,13 @@ int Replay(const char* calls, const char* folder) {
   if (::fstat(list, &st) != 0 || st.st_size == 0) Fail("empty list", calls);
   // Private and writable: paths become C strings in place.
   void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size),
-                     PROT_READ | PROT_WRITE, MAP_PRIVATE, list, 0);
+                     PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, list, 0);
   if (map == MAP_FAILED) Fail("cannot map the list", calls);
   ::close(list);
+  char* text = static_cast<char*>(map);
+  if (text[st.st_size - 1] != '\n') Fail("the list's last line has no end", calls);
   if (folder != nullptr && ::chdir(folder) != 0) Fail("no such folder", folder);
   for (int i = 0; i < kFds; ++i) fds[i] = i < 3 ? i : -1;
-  char* text = static_cast<char*>(map);
   CallList in(text, text + st.st_size);
   auto fd = [&](long long listed) {
     if (listed < 0 || listed >= kFds || fds[listed] < 0)
@@ -231,7 +241,7 @@ int Replay(const char* calls, const char* folder) {
       case 'o': {
         long long listed = in.Number();
         int flags = static_cast<int>(in.Number());
-        mode_t mode = static_cast<mode_t>(in.Number(8));
+        mode_t mode = static_cast<mode_t>(in.Number<8>());
         const char* path = in.Word();
         int got = ::open(path, flags, mode);
         if ((got < 0) != (listed < 0)) Fail("open differs", in.Line());
