@@ -15,6 +15,7 @@
 # FLAGS and WHENCE are numbers, MODE octal. The loader's and the runtime's
 # calls come before the program's own: the list starts at the first openat
 # of a relative path (a file of the current folder or of the arguments).
+# Calls on descriptors 0 to 2 stay: the programs' messages are part of a run.
 # A call the replay cannot make ends the conversion with a failing exit.
 function fail(why) {
   print "file_calls: line " NR ": " why ": " line > "/dev/stderr"

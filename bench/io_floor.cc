@@ -6,10 +6,13 @@
 //     file calls listed in CALLS (bench/file_calls.awk makes the list from
 //     an strace log of qbuild or qunbuild) in their order, with the same
 //     paths, flags, modes, requested sizes and offsets; writes send the bytes
-//     of a static buffer. Before them it opens CALLS, maps it and closes it
-//     (give CALLS as an absolute path: the list of a replay's own trace then
-//     starts where the program's does), and changes to FOLDER. A call whose
-//     result differs from the listed one ends the replay with exit code 1.
+//     of a static buffer of 64 KiB (a larger size is refused); descriptors 0
+//     to 2 are the replay's own, as they were the program's (qbuild's
+//     messages go to standard output). Before them it opens CALLS, maps it
+//     and closes it (give CALLS as an absolute path: the list of a replay's
+//     own trace then starts where the program's does), and changes to
+//     FOLDER. A call whose result differs from the listed one ends the
+//     replay with exit code 1.
 //
 // The two approximations below, kept beside the exact floor:
 //   io_floor qbuild SOURCE SCRATCH COMPILED COMPILED_SIZE
