@@ -4,17 +4,27 @@
 # deterministic source of 60 MB, lines of 55 characters on average) and
 # rendered manual pages (42 MB, short lines, many of them empty). Builds in
 # release mode and prints, for each kind, the median wall time, MB/s, peak
-# resident memory and the ratios to the bench's own I/O floor, to lz4 /
+# resident memory and the ratios to the I/O floors, to lz4 /
 # zstd / gzip at level 1 and to cat and grep, every command of both kinds
 # in turns in one invocation; then what qhelp show and view read, search
 # and keep in memory; then the line code's micro-benchmarks (Google
 # Benchmark) and, with valgrind, the instructions per byte of the coders
 # and of qbuild and qunbuild. Never part of the tests.
 #
+# The floor of qbuild and of qunbuild is their own file calls and nothing
+# else: each program runs once under strace, untimed, in a folder of its
+# own (floor.KIND), bench/file_calls.awk turns the log into a list of calls
+# and io_floor replays the list there, in the timed turns. Once, on the 1 KB
+# source and on a 6 MB one, the replay's own strace log must give the same
+# list, or the bench fails. The older floors (io_floor qbuild / qunbuild:
+# reads and writes in even pieces of the same total) are printed beside.
+#
 #   scripts/bench.sh [RUNS]      (RUNS timed runs per figure, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh  # the -dev packages the build needs, when missing
+command -v strace >/dev/null || scripts/install_packages.sh strace  # the floors' calls
+root=$(pwd)
 runs=${1:-5}
 jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 build=build/bench
@@ -34,6 +44,7 @@ for kind in "${kinds[@]}"; do
   "$bin/bench/gen_help_source" "$kind.txt" "${size[$kind]}" 1 "${gen[$kind]}"
 done
 "$bin/bench/gen_help_source" small.txt 1024 1
+"$bin/bench/gen_help_source" mid6mb.txt 6000000 1 help
 
 mb() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -41,6 +52,48 @@ have() { command -v "$1" >/dev/null; }
 script() {  # file command: a shell script, for a pipeline or a redirection
   printf '#!/bin/sh\n%s\n' "$2" > "$1"
 }
+
+# The exact floors. The calls on files that strace is to show (?: where the
+# machine has the call); file_calls.awk refuses those the replay cannot make.
+file_calls=
+for call in openat open creat read write pread64 pwrite64 readv writev lseek close \
+  unlink unlinkat rename renameat renameat2 newfstatat fstat stat lstat \
+  ftruncate fsync fdatasync fchmod fchown link linkat symlink; do
+  file_calls+="${file_calls:+,}?$call"
+done
+calls_of() {  # folder list command...: the command's file calls when run in folder
+  local folder=$1 list=$2
+  shift 2
+  (cd "$folder" && strace -f -qq -o calls.strace -e trace="$file_calls" "$@" >/dev/null)
+  awk -f "$root/bench/file_calls.awk" "$folder/calls.strace" > "$list"
+}
+floor_lists() {  # source: floor.STEM/ and the lists qbuild.STEM.calls, qunbuild.STEM.calls
+  local stem=${1%.txt} dir=floor.${1%.txt}
+  rm -rf "$dir" && mkdir "$dir"
+  ln "$1" "$dir/$1" 2>/dev/null || cp "$1" "$dir/$1"
+  # Each output there already, as in the timed turns after the first.
+  (cd "$dir" && "$bin/compiler/qbuild" "$1" >/dev/null &&
+    "$bin/decompiler/qunbuild" "$stem.HLX" "$stem.out" >/dev/null)
+  calls_of "$dir" "qbuild.$stem.calls" "$bin/compiler/qbuild" "$1"
+  calls_of "$dir" "qunbuild.$stem.calls" "$bin/decompiler/qunbuild" "$stem.HLX" "$stem.out"
+}
+replay() {  # program stem: the floor's command
+  echo "$bin/bench/io_floor replay $PWD/$1.$2.calls floor.$2"
+}
+for src in small.txt mid6mb.txt; do
+  floor_lists "$src"
+  for program in qbuild qunbuild; do
+    list=$program.${src%.txt}.calls
+    # shellcheck disable=SC2046  # the command's words are meant to split
+    strace -f -qq -o replay.strace -e trace="$file_calls" $(replay "$program" "${src%.txt}") >/dev/null
+    awk -f "$root/bench/file_calls.awk" replay.strace > "replay.$list"
+    cmp -s "$list" "replay.$list" || {
+      echo "floor FAILED: the replay of $list makes other calls than $program on $src:" >&2
+      diff "$list" "replay.$list" | head -n 20 >&2
+      exit 1
+    }
+  done
+done
 
 # Jobs: name, standard output, command. They run in turns, one run of each
 # per round, so that a change in the machine's load falls on all alike.
@@ -62,7 +115,9 @@ for kind in "${kinds[@]}"; do
   hlx[$kind]=$(stat -c %s "$kind.HLX")
   "$qhelp" text -f -o "$kind.plain" "$kind.HLX"   # the plain text that cat and grep read
   job "$kind qbuild" /dev/null "$bin/compiler/qbuild" "$src"
-  job "$kind floor (qbuild I/O)" /dev/null "$bin/bench/io_floor" qbuild "$src" f.HLC f.HLX "${hlx[$kind]}"
+  floor_lists "$src"
+  job "$kind floor (qbuild's calls)" /dev/null "$(replay qbuild "$kind")"
+  job "$kind floor (qbuild I/O, even pieces)" /dev/null "$bin/bench/io_floor" qbuild "$src" f.HLC f.HLX "${hlx[$kind]}"
   for tool in "${tools[@]}"; do
     job "$kind $tool -1" "$kind.$tool" $tool -1 -c "$src"
   done
@@ -70,7 +125,8 @@ for kind in "${kinds[@]}"; do
   script "cat.$kind.sh" "cat $src > cat.$kind.out"
   job "$kind cat source" /dev/null sh "cat.$kind.sh"
   job "$kind qunbuild" /dev/null "$bin/decompiler/qunbuild" "$kind.HLX" "$kind.out"
-  job "$kind floor (qunbuild I/O)" /dev/null "$bin/bench/io_floor" qunbuild "$kind.HLX" f.txt "${size[$kind]}"
+  job "$kind floor (qunbuild's calls)" /dev/null "$(replay qunbuild "$kind")"
+  job "$kind floor (qunbuild I/O, even pieces)" /dev/null "$bin/bench/io_floor" qunbuild "$kind.HLX" f.txt "${size[$kind]}"
   for tool in "${tools[@]}"; do
     $tool -1 -c "$src" > "$kind.$tool"
     job "$kind $tool -d" "dec.$kind.$tool" $tool -d -c "$kind.$tool"
@@ -115,29 +171,33 @@ for kind in "${kinds[@]}"; do
   n=${size[$kind]}
   echo
   echo "== $kind lines ($n bytes of source)"
-  printf "%-28s %8s %6s %9s %8s %8s %8s %7s\n" program "wall s" MB/s "peak KiB" "x floor" "cpu s" "x floor" size
+  printf "%-34s %8s %6s %9s %8s %8s %8s %7s\n" program "wall s" MB/s "peak KiB" "x floor" "cpu s" "x floor" size
   row() {  # name floor_name compressed_bytes
     local s=${secs[$kind $1]} c=${cpus[$kind $1]}
-    printf "%-28s %8.3f %6s %9s %8s %8.3f %8s %6s%%\n" "$1" "$s" "$(mb "$n" "$s")" "${kibs[$kind $1]}" \
+    printf "%-34s %8.3f %6s %9s %8s %8.3f %8s %6s%%\n" "$1" "$s" "$(mb "$n" "$s")" "${kibs[$kind $1]}" \
       "$([ -n "$2" ] && ratio "$s" "${secs[$kind $2]}" || echo -)" "$c" \
       "$([ -n "$2" ] && ratio "$c" "${cpus[$kind $2]}" || echo -)" \
       "$(awk -v c="$3" -v s="$n" 'BEGIN { printf "%.1f", 100 * c / s }')"
   }
-  row qbuild "floor (qbuild I/O)" "${hlx[$kind]}"
-  row "qhelp build" "floor (qbuild I/O)" "${hlx[$kind]}"
-  row "floor (qbuild I/O)" "" "${hlx[$kind]}"
+  qb_floor="floor (qbuild's calls)" qu_floor="floor (qunbuild's calls)"
+  row qbuild "$qb_floor" "${hlx[$kind]}"
+  row "qhelp build" "$qb_floor" "${hlx[$kind]}"
+  row "$qb_floor" "" "${hlx[$kind]}"
+  row "floor (qbuild I/O, even pieces)" "$qb_floor" "${hlx[$kind]}"
   row "cat source" "" "$n"
-  for tool in "${tools[@]}"; do row "$tool -1" "floor (qbuild I/O)" "$(stat -c %s "$kind.$tool")"; done
-  row qunbuild "floor (qunbuild I/O)" "${hlx[$kind]}"
-  row "qhelp text" "floor (qunbuild I/O)" "${hlx[$kind]}"
-  row "floor (qunbuild I/O)" "" "${hlx[$kind]}"
+  for tool in "${tools[@]}"; do row "$tool -1" "$qb_floor" "$(stat -c %s "$kind.$tool")"; done
+  row qunbuild "$qu_floor" "${hlx[$kind]}"
+  row "qhelp text" "$qu_floor" "${hlx[$kind]}"
+  row "$qu_floor" "" "${hlx[$kind]}"
+  row "floor (qunbuild I/O, even pieces)" "$qu_floor" "${hlx[$kind]}"
   row "cat text" "" "$(stat -c %s "$kind.plain")"
-  for tool in "${tools[@]}"; do row "$tool -d" "floor (qunbuild I/O)" "$(stat -c %s "$kind.$tool")"; done
+  for tool in "${tools[@]}"; do row "$tool -d" "$qu_floor" "$(stat -c %s "$kind.$tool")"; done
   row "qhelp grep -F" "" "${hlx[$kind]}"
   row "grep -F" "" "$(stat -c %s "$kind.plain")"
   row "qhelp html" "" "${hlx[$kind]}"
   row "qhelp html --single" "" "${hlx[$kind]}"
-  echo "(x floor: time over the floor's; cpu: user + system time of the process; size: output or" \
+  echo "(x floor: time over the floor's, the replay of the program's own file calls" \
+    "($(wc -l < "qbuild.$kind.calls") for qbuild, $(wc -l < "qunbuild.$kind.calls") for qunbuild); cpu: user + system time of the process; size: output or" \
     "input over source size; grep: \"$pattern\", $(sh "grep.$kind.sh" | wc -l) lines;" \
     "site: $(find "site.$kind" -name '*.html' | wc -l) pages)"
 done
@@ -158,8 +218,10 @@ goal_row() {  # label goal a b  (for each kind: a / b)
   printf "%-42s %8s %8s %8s\n" "$label" "${out[0]}" "${out[1]}" "$goal"
 }
 printf "%-42s %8s %8s %8s\n" "figure (wall time over wall time)" long short goal
-goal_row "qbuild / its floor" "<= 1.2" qbuild "floor (qbuild I/O)"
-goal_row "qunbuild / its floor" "<= 1.2" qunbuild "floor (qunbuild I/O)"
+goal_row "qbuild / its floor" "<= 1.2" qbuild "floor (qbuild's calls)"
+goal_row "qunbuild / its floor" "<= 1.2" qunbuild "floor (qunbuild's calls)"
+goal_row "qbuild / floor of even pieces" "" qbuild "floor (qbuild I/O, even pieces)"
+goal_row "qunbuild / floor of even pieces" "" qunbuild "floor (qunbuild I/O, even pieces)"
 goal_row "qunbuild / gzip -d" "< 1" qunbuild "gzip -d"
 goal_row "qhelp build / zstd -1" "< 1" "qhelp build" "zstd -1"
 goal_row "qhelp build / cat of its source" "<= 2" "qhelp build" "cat source"
