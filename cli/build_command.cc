@@ -91,6 +91,15 @@ std::string ScratchBeside(const std::string& output) {
   return std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/qhelp-build";
 }
 
+// The index with the header in the placeholder's place at its head.
+const std::string& FinishedIndex(BuildOutput& products, const HelpCompiler& compiler) {
+  std::string& index = products.index();
+  uint8_t header[kEntrySize];
+  EncodeEntry(compiler.HeaderEntry(), header);
+  index.replace(0, kEntrySize, reinterpret_cast<const char*>(header), kEntrySize);
+  return index;
+}
+
 class Build {
  public:
   Build(Streams& io, const CommandArgs& args, std::string source, std::string output)
@@ -121,6 +130,12 @@ class Build {
   // The compile's stops and failures, as both ways tell them: 0 or an exit
   // code.
   int Stopped(const CompileStatus& status, const std::string& records_file);
+  // Opens the output's temporary file (telling what earlier runs left
+  // beside it): 0 or an exit code, said.
+  int Open(OutputFile& out);
+  // The output whole: the index, then size bytes of records read from
+  // records_file at start, put in place. 0 or an exit code, said.
+  int WriteWhole(const std::string& index, Handle records_file, uint32_t start, uint64_t size);
   void Statistics(const CompileStatistics& stats, uint64_t written);
 
   Streams& io_;
@@ -215,24 +230,11 @@ int Build::Compile(SourceBytes& bytes, Handle scratch) {
     return Say(shown_output_, "cannot write the scratch file: " + Describe(code) + NothingWritten(),
                kQhelpTrouble);
 
-  // The header takes the placeholder's place at the head of the index.
-  std::string& index = products.index();
-  uint8_t header[kEntrySize];
-  EncodeEntry(compiler.HeaderEntry(), header);
-  index.replace(0, kEntrySize, reinterpret_cast<const char*>(header), kEntrySize);
-
-  OutputFile out(io_.os, output_);
-  TellLeftOvers(io_, kCommand, out);
-  if (int code = out.Open())
-    return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
-               kQhelpTrouble);
-  int code = out.Write(index.data(), index.size());
-  if (code == 0) code = CopyRecords(io_.os, scratch, 0, records.count(), out);
-  if (code == 0) code = out.Commit(args_.Has("force"));
-  if (code != 0) return Say(shown_output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
+  const std::string& index = FinishedIndex(products, compiler);
+  if (int code = WriteWhole(index, scratch, 0, records.count())) return code;
   if (converter_ && converter_->replaced() > 0)
     Say(name_, ReplacedNote(conversion_, *converter_), 0);
-  if (args_.Has("verbose")) Statistics(compiler.statistics(), out.count());
+  if (args_.Has("verbose")) Statistics(compiler.statistics(), index.size() + records.count());
   return kQhelpOk;
 }
 
@@ -257,12 +259,28 @@ int Build::Stopped(const CompileStatus& status, const std::string& records_file)
   return 0;
 }
 
-int Build::CompileInPlace(SourceBytes& bytes, uint64_t chapters) {
-  OutputFile out(io_.os, output_);
+int Build::Open(OutputFile& out) {
   TellLeftOvers(io_, kCommand, out);
   if (int code = out.Open())
     return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
                kQhelpTrouble);
+  return 0;
+}
+
+int Build::WriteWhole(const std::string& index, Handle records_file, uint32_t start,
+                      uint64_t size) {
+  OutputFile out(io_.os, output_);
+  if (int code = Open(out)) return code;
+  int code = out.Write(index.data(), index.size());
+  if (code == 0) code = CopyRecords(io_.os, records_file, start, size, out);
+  if (code == 0) code = out.Commit(args_.Has("force"));
+  if (code != 0) return Say(shown_output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
+  return 0;
+}
+
+int Build::CompileInPlace(SourceBytes& bytes, uint64_t chapters) {
+  OutputFile out(io_.os, output_);
+  if (int code = Open(out)) return code;
   auto failed = [&](int code) {
     return Say(shown_output_, WriteFailureText(code, false), kQhelpTrouble);
   };
@@ -279,10 +297,7 @@ int Build::CompileInPlace(SourceBytes& bytes, uint64_t chapters) {
   if (int code = Stopped(status, "the file")) return code;
   if (int code = records.Flush()) return failed(code);
 
-  std::string& index = products.index();
-  uint8_t header[kEntrySize];
-  EncodeEntry(compiler.HeaderEntry(), header);
-  index.replace(0, kEntrySize, reinterpret_cast<const char*>(header), kEntrySize);
+  const std::string& index = FinishedIndex(products, compiler);
   if (index.size() == room) {
     size_t written = 0;
     int code = io_.os.Seek(out.handle(), 0, kSeekStart, &at);
@@ -293,15 +308,7 @@ int Build::CompileInPlace(SourceBytes& bytes, uint64_t chapters) {
   } else {
     // The source changed between the look and the compile: the records are
     // not where the index ends, so they go behind it in another file.
-    OutputFile moved(io_.os, output_);
-    TellLeftOvers(io_, kCommand, moved);
-    if (int code = moved.Open())
-      return Say(shown_output_, "cannot create a temporary file beside it: " + Describe(code),
-                 kQhelpTrouble);
-    int code = moved.Write(index.data(), index.size());
-    if (code == 0) code = CopyRecords(io_.os, out.handle(), room, records.count(), moved);
-    if (code == 0) code = moved.Commit(args_.Has("force"));
-    if (code != 0) return failed(code);
+    if (int code = WriteWhole(index, out.handle(), room, records.count())) return code;
   }
   if (args_.Has("verbose")) Statistics(compiler.statistics(), index.size() + records.count());
   return kQhelpOk;

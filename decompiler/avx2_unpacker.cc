@@ -218,9 +218,8 @@ QH_AVX2 size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCodes*
     codes->most_held = 0;
   }
   if (L == 0) return 0;
-  const unsigned table_number = record[0] & 15;
-  if (table_number == 0 || table_number > kTableCount || L > kVectorMostBytes)
-    return WalkLine(record, L, line).stored;
+  const unsigned table_number = VectorTableOf(record, L);
+  if (table_number == 0) return WalkLine(record, L, line).stored;
   const VectorTable& table = kVectorTables[table_number - 1];
   if (L <= 32) return UnpackWords<kCheck, 1>(record, L, table, line, codes);
   if (L <= 64) return UnpackWords<kCheck, 2>(record, L, table, line, codes);

@@ -300,9 +300,8 @@ QH_AVX512 size_t Unpack(const uint8_t* record, size_t L, uint8_t* line, LineCode
     codes->most_held = 0;
   }
   if (L == 0) return 0;
-  const unsigned table_number = record[0] & 15;
-  if (table_number == 0 || table_number > kTableCount || L > kVectorMostBytes)
-    return WalkLine(record, L, line).stored;
+  const unsigned table_number = VectorTableOf(record, L);
+  if (table_number == 0) return WalkLine(record, L, line).stored;
   const WideTable& table = kWideTables[table_number - 1];
   if constexpr (!kCheck) {
     if (L <= 32) return UnpackShort<false>(record, L, table, line);

@@ -9,11 +9,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shared/char_tables.h"
+
 namespace qh {
 
 // The most bytes of a record that the vector decoders take (4 words of
 // positions); longer records are rare and go to the walker.
 inline constexpr size_t kVectorMostBytes = 127;
+
+// The table a vector decoder decodes a record of L >= 1 bytes with (1 ..
+// kTableCount), or 0 for a record that goes to the walker: no table of the
+// format, or longer than kVectorMostBytes.
+inline unsigned VectorTableOf(const uint8_t* record, size_t L) {
+  const unsigned table_number = record[0] & 15;
+  return table_number == 0 || table_number > kTableCount || L > kVectorMostBytes ? 0
+                                                                                : table_number;
+}
 
 // The positions of a 64-position word that a code begun before them takes
 // in, where each bit of `escapes` that no code takes in takes in the
