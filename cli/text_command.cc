@@ -148,7 +148,7 @@ constexpr size_t kBatchBytes = 64 * 1024;
 // thread that has just decoded a batch starts it on its way: the rename
 // that replaces a file would otherwise send all of it, while every other
 // thread waits.
-constexpr uint64_t kWriteOutStep = 4 * 1024 * 1024;
+constexpr uint64_t kWriteOutStep = 1024 * 1024;
 // The records up to the end of the file, read in order, decoded side by
 // side by this thread and the workers, and written in order by whichever
 // of them finishes the batch that is next. 0 or an exit code.

@@ -10,6 +10,7 @@ namespace qh {
 int Platform::ReadAt(Handle, uint64_t, void*, size_t, size_t*) { return ENOSYS; }
 int Platform::FileSize(Handle, uint64_t*) { return ENOSYS; }
 int Platform::BeginWriteOut(Handle, uint64_t, uint64_t) { return ENOSYS; }
+int Platform::ForgetCachedBytes(const char*) { return ENOSYS; }
 int Platform::OpenStandardInput(Handle*, InputKind* kind) {
   *kind = InputKind::kClosed;
   return ENOSYS;

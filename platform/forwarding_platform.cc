@@ -18,6 +18,9 @@ int ForwardingPlatform::ReadAt(Handle handle, uint64_t position, void* buffer, s
 int ForwardingPlatform::BeginWriteOut(Handle handle, uint64_t position, uint64_t n) {
   return beneath_.BeginWriteOut(handle, position, n);
 }
+int ForwardingPlatform::ForgetCachedBytes(const char* name) {
+  return beneath_.ForgetCachedBytes(name);
+}
 int ForwardingPlatform::FileSize(Handle handle, uint64_t* size) {
   return beneath_.FileSize(handle, size);
 }

@@ -28,6 +28,7 @@ class ForwardingPlatform : public Platform {
   int Write(Handle handle, const void* buffer, size_t n, size_t* written) override;
   int Seek(Handle handle, int32_t offset, int origin, uint32_t* position) override;
   int BeginWriteOut(Handle handle, uint64_t position, uint64_t n) override;
+  int ForgetCachedBytes(const char* name) override;
   int Close(Handle handle) override;
   int Delete(const char* name) override;
   bool SameFileAsHandle(Handle handle, const char* name) override;

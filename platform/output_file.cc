@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/error_codes.h"
 
@@ -75,9 +76,19 @@ int OutputFile::Open() {
   if (int code = CreateTempBeside(os_, name_, &temp_, &handle_)) return code;
   // A file that replaces another allows what the old one allowed, from
   // its first byte on.
-  if (int code = os_.CopyAttributes(name_.c_str(), temp_.c_str()); code != 0 && code != ENOENT) {
+  const int code = os_.CopyAttributes(name_.c_str(), temp_.c_str());
+  if (code != 0 && code != ENOENT) {
     Abandon();
     return code;
+  }
+  // The memory that holds the old file's bytes is freed beside the writing
+  // rather than by the rename at the end, which the caller waits for. When
+  // no thread can be had, the rename frees it.
+  if (code == 0) {
+    try {
+      forgetting_ = std::thread([this] { os_.ForgetCachedBytes(name_.c_str()); });
+    } catch (const std::system_error&) {
+    }
   }
   writer_ = std::make_unique<BlockWriter>(os_, handle_);
   return 0;
@@ -104,6 +115,7 @@ int OutputFile::Commit(bool replace) {
   if (code == 0)
     code = replace ? os_.Rename(temp_.c_str(), name_.c_str())
                    : os_.RenameNew(temp_.c_str(), name_.c_str());
+  FinishForgetting();
   if (code != 0) {
     Abandon();
     return code;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/block_io.h"
 #include "platform/platform.h"
@@ -47,13 +48,18 @@ class OutputFile {
   // name: a file, or "-" for standard output (the console of os).
   OutputFile(Platform& os, std::string name) : os_(os), name_(std::move(name)) {}
   // An output that was not committed is abandoned.
-  ~OutputFile() { Abandon(); }
+  ~OutputFile() {
+    Abandon();
+    FinishForgetting();
+  }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Creates the temporary file (nothing for standard output), with the
   // permissions, owner and group of the file it is to replace when there
-  // is one (as far as the process may set them). 0 or an error code.
+  // is one (as far as the process may set them), and lets the system free
+  // the memory that holds the bytes of that file, on a thread of its own,
+  // while the new one is written. 0 or an error code.
   int Open();
   // 0 or an error code. Standard output's failures show at the end of the
   // run (the program checks its console then).
@@ -88,6 +94,11 @@ class OutputFile {
   std::unique_ptr<BlockWriter> writer_;
   uint64_t stdout_count_ = 0;
   std::function<void(const std::string&, int)> tell_left_over_;
+  std::thread forgetting_;  // ForgetCachedBytes of the file replaced
+
+  void FinishForgetting() {
+    if (forgetting_.joinable()) forgetting_.join();
+  }
 };
 
 // Removes a file this program made, which must not be left: retried once

@@ -41,6 +41,10 @@ int NotingPlatform::BeginWriteOut(Handle handle, uint64_t position, uint64_t n) 
                   " " + std::to_string(n));
   return 222;
 }
+int NotingPlatform::ForgetCachedBytes(const char* name) {
+  calls.push_back("ForgetCachedBytes " + std::string(name));
+  return 225;
+}
 int NotingPlatform::Write(Handle handle, const void* buffer, size_t n, size_t* written) {
   calls.push_back("Write " + std::to_string(handle) + " " +
                   std::string(static_cast<const char*>(buffer), n));
@@ -159,6 +163,7 @@ std::string CallsNotPassedOn(Platform& front, NotingPlatform& beneath) {
       {"FileSize 9", [&] { return front.FileSize(9, &size) == 217 && size == 78; }},
       {"BeginWriteOut 9 5000000000 7",
        [&] { return front.BeginWriteOut(9, 5000000000, 7) == 222; }},
+      {"ForgetCachedBytes e.txt", [&] { return front.ForgetCachedBytes("e.txt") == 225; }},
       {"Write 9 abc", [&] { return front.Write(9, "abc", 3, &count) == 204 && count == 2; }},
       {"Seek 9 -5 2", [&] { return front.Seek(9, -5, 2, &position) == 205 && position == 77; }},
       {"Close 9", [&] { return front.Close(9) == 206; }},

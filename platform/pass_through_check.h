@@ -22,6 +22,7 @@ class NotingPlatform : public Platform {
   int ReadAt(Handle handle, uint64_t position, void* buffer, size_t n, size_t* got) override;
   int FileSize(Handle handle, uint64_t* size) override;
   int BeginWriteOut(Handle handle, uint64_t position, uint64_t n) override;
+  int ForgetCachedBytes(const char* name) override;
   int Write(Handle handle, const void* buffer, size_t n, size_t* written) override;
   int Seek(Handle handle, int32_t offset, int origin, uint32_t* position) override;
   int Close(Handle handle) override;

@@ -89,6 +89,13 @@ class Platform {
   // the file's bytes are the same whether or not it is taken; 0 or an
   // error code, which the caller may ignore.
   virtual int BeginWriteOut(Handle handle, uint64_t position, uint64_t n);
+  // Lets the system free the memory in which it keeps the bytes of the
+  // regular file name: for a file about to be replaced, so that freeing it
+  // is done ahead, on the calling thread, rather than by the rename that
+  // puts the new file in its place. Never follows a symbolic link, never
+  // waits on a pipe, and leaves the file as it is. Any thread may ask. A
+  // hint: 0 or an error code, which the caller may ignore.
+  virtual int ForgetCachedBytes(const char* name);
   virtual int Close(Handle handle) = 0;
 
   // Deletes a file by name; the result tells, callers may ignore it.

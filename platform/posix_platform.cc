@@ -151,6 +151,24 @@ int PosixPlatform::BeginWriteOut(Handle handle, uint64_t position, uint64_t n) {
 #endif
 }
 
+int PosixPlatform::ForgetCachedBytes(const char* name) {
+  // O_NONBLOCK: a pipe put in the file's place must not hold the call up.
+  int fd;
+  do fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return SystemErrorCode();
+  struct stat st;
+  int code = ::fstat(fd, &st) != 0 ? SystemErrorCode() : 0;
+#if defined(POSIX_FADV_DONTNEED)
+  // Pages still to be written out stay; the clean ones go.
+  if (code == 0 && S_ISREG(st.st_mode)) code = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+#else
+  if (code == 0) code = ENOSYS;
+#endif
+  ::close(fd);
+  return code;
+}
+
 int PosixPlatform::Write(Handle handle, const void* buffer, size_t n,
                          size_t* written) {
   size_t total = 0;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,53 @@ TEST_F(PosixPlatformTest, ReadAtAndFileSizeMoveNothing) {
   close(fds[0]);
   close(fds[1]);
   EXPECT_EQ(os_.Close(h), 0);
+}
+
+// How many of the pages of the file name the system holds in memory.
+size_t PagesHeld(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return 0;
+  const size_t size = static_cast<size_t>(st.st_size), page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) return 0;
+  std::vector<unsigned char> held((size + page - 1) / page);
+  size_t count = 0;
+  if (mincore(map, size, held.data()) == 0)
+    for (unsigned char h : held) count += h & 1;
+  munmap(map, size);
+  return count;
+}
+
+// The memory of a file on disk is freed and its bytes stay; what is not a
+// regular file is left alone, a pipe without waiting for a writer, a link
+// without following it.
+TEST_F(PosixPlatformTest, ForgetCachedBytesFreesTheMemoryOfAFileAndNothingElse) {
+  const std::string name = Path("old");
+  const std::string bytes(1 << 20, 'x');
+  {
+    std::ofstream out(name, std::ios::binary);
+    out << bytes;
+  }
+  const int fd = open(name.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fdatasync(fd), 0);  // written out: clean pages, which may go
+  close(fd);
+  std::ifstream(name, std::ios::binary).ignore(1 << 21);  // all of it read in
+  ASSERT_GT(PagesHeld(name), 200u);
+  EXPECT_EQ(os_.ForgetCachedBytes(name.c_str()), 0);
+  EXPECT_LT(PagesHeld(name), 16u);
+  std::ifstream in(name, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+
+  const std::string fifo = Path("fifo"), link = Path("link");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(os_.ForgetCachedBytes(fifo.c_str()), 0);  // returns, with no writer
+  ASSERT_EQ(symlink(name.c_str(), link.c_str()), 0);
+  EXPECT_EQ(os_.ForgetCachedBytes(link.c_str()), ELOOP);
+  EXPECT_EQ(os_.ForgetCachedBytes(Path("none").c_str()), ENOENT);
+  EXPECT_EQ(os_.ForgetCachedBytes("/dev/null"), 0);
 }
 
 // Writing out ahead while the file is written on behind it changes none of
