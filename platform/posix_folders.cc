@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -56,29 +57,52 @@ int OpenFolderAt(int at, const char* name) {
   return fd;
 }
 
+// A folder of many entries (a site of thousands of pages) is gone through
+// by a few threads at once: much of the time goes to what the system does
+// for each entry, on the thread that asks, such as freeing a removed file's
+// blocks. Each takes every parts-th name from its own on.
+constexpr size_t kNamesPerThread = 256;
+constexpr size_t kMostThreads = 4;
+
+size_t PartsFor(size_t names) { return std::clamp<size_t>(names / kNamesPerThread, 1, kMostThreads); }
+
+// Runs work(part) for every part below parts, the first on this thread,
+// the others on threads of their own as far as the system gives them (this
+// thread takes the rest).
+void InParts(size_t parts, const std::function<void(size_t part)>& work) {
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < parts; ++k) {
+    try {
+      helpers.emplace_back(work, k);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work(0);
+  for (size_t k = helpers.size() + 1; k < parts; ++k) work(k);
+  for (std::thread& t : helpers) t.join();
+}
+
 // Of the names in the open folder fd, takes every parts-th from part on:
 // removes those that are no folders and gives back in *folders those that
-// are. *first is its first failure.
+// are. *first is its first failure. A name is removed as a file first,
+// which the system refuses for a folder, so that no look at it is needed.
 void RemovePart(int fd, const std::vector<std::string>& names, size_t part, size_t parts,
                 std::vector<std::string>* folders, int* first) {
   for (size_t i = part; i < names.size(); i += parts) {
     const char* name = names[i].c_str();
+    if (::unlinkat(fd, name, 0) == 0 || errno == ENOENT) continue;
+    const int code = SystemErrorCode();
     struct stat st;
     if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT && *first == 0) *first = SystemErrorCode();
     } else if (S_ISDIR(st.st_mode)) {
       folders->push_back(names[i]);
-    } else if (::unlinkat(fd, name, 0) != 0 && errno != ENOENT && *first == 0) {
-      *first = SystemErrorCode();
+    } else if (*first == 0) {
+      *first = code;
     }
   }
 }
-
-// A folder of many files (a site of thousands of pages) is emptied by a
-// few threads at once: much of the time goes to freeing each file's
-// blocks, which the system does on the thread that removes the file.
-constexpr size_t kNamesPerThread = 256;
-constexpr size_t kMostThreads = 4;
 
 // Empties the folder open as fd and closes it; the first failure is kept,
 // the rest is still tried so that as little as possible is left.
@@ -91,21 +115,10 @@ int EmptyFolder(int fd) {
     return code;
   }
   int first = ReadNames(dup, &names);
-  const size_t parts = std::clamp<size_t>(names.size() / kNamesPerThread, 1, kMostThreads);
+  const size_t parts = PartsFor(names.size());
   std::vector<std::vector<std::string>> folders(parts);
   std::vector<int> firsts(parts, 0);
-  std::vector<std::thread> helpers;
-  for (size_t k = 1; k < parts; ++k) {
-    try {
-      helpers.emplace_back(RemovePart, fd, std::cref(names), k, parts, &folders[k], &firsts[k]);
-    } catch (const std::system_error&) {
-      break;  // this thread takes the parts that no helper took
-    }
-  }
-  RemovePart(fd, names, 0, parts, &folders[0], &firsts[0]);
-  for (size_t k = helpers.size() + 1; k < parts; ++k)
-    RemovePart(fd, names, k, parts, &folders[k], &firsts[k]);
-  for (std::thread& t : helpers) t.join();
+  InParts(parts, [&](size_t k) { RemovePart(fd, names, k, parts, &folders[k], &firsts[k]); });
   for (size_t k = 0; k < parts; ++k) {
     if (first == 0) first = firsts[k];
     for (const std::string& name : folders[k]) {
@@ -125,16 +138,31 @@ int FolderHolds(int fd, const struct stat& file, bool* holds) {
   std::vector<std::string> names;
   const int dup = ::dup(fd);
   int code = dup < 0 ? SystemErrorCode() : ReadNames(dup, &names);
-  for (size_t i = 0; code == 0 && !*holds && i < names.size(); ++i) {
-    struct stat st;
-    if (::fstatat(fd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) code = SystemErrorCode();
-      continue;
+  if (code != 0) {
+    ::close(fd);
+    return code;
+  }
+  const size_t parts = PartsFor(names.size());
+  std::vector<std::vector<std::string>> folders(parts);
+  std::vector<int> codes(parts, 0);
+  std::atomic<bool> found{false};
+  InParts(parts, [&](size_t k) {
+    for (size_t i = k; i < names.size() && codes[k] == 0 && !found; i += parts) {
+      struct stat st;
+      if (::fstatat(fd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) codes[k] = SystemErrorCode();
+      } else if (st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+        found = true;
+      } else if (S_ISDIR(st.st_mode)) {
+        folders[k].push_back(names[i]);
+      }
     }
-    if (st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
-      *holds = true;
-    } else if (S_ISDIR(st.st_mode)) {
-      const int sub = OpenFolderAt(fd, names[i].c_str());
+  });
+  *holds = found;
+  for (size_t k = 0; k < parts && code == 0; ++k) code = codes[k];
+  for (size_t k = 0; k < parts && code == 0 && !*holds; ++k) {
+    for (size_t i = 0; i < folders[k].size() && code == 0 && !*holds; ++i) {
+      const int sub = OpenFolderAt(fd, folders[k][i].c_str());
       code = sub < 0 ? SystemErrorCode() : FolderHolds(sub, file, holds);
     }
   }
