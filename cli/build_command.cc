@@ -26,6 +26,7 @@
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
 #include "platform/reread_bytes.h"
+#include "platform/write_behind.h"
 #include "qhelp/display.h"
 #include "support/counted.h"
 #include "support/ordered_pool.h"
@@ -42,7 +43,10 @@ constexpr size_t kPackingThreads = 8;
 // file.
 class BuildOutput : public CompilerOutput {
  public:
-  explicit BuildOutput(BlockWriter& records) : records_(records) {}
+  // The records go to the file from byte start on; behind, when given,
+  // sends them out to the device as they go.
+  explicit BuildOutput(BlockWriter& records, WriteBehind* behind = nullptr, uint64_t start = 0)
+      : records_(records), behind_(behind), start_(start) {}
   int WriteEntry(const IndexEntry& entry) override {
     uint8_t bytes[kEntrySize];
     EncodeEntry(entry, bytes);
@@ -55,13 +59,17 @@ class BuildOutput : public CompilerOutput {
     return 0;
   }
   int WriteRecord(const uint8_t* record, size_t size) override {
-    return records_.Write(record, size);
+    const int code = records_.Write(record, size);
+    if (behind_ != nullptr) behind_->Written(start_ + records_.written());
+    return code;
   }
   // The index as it was written: the placeholder first.
   std::string& index() { return index_; }
 
  private:
   BlockWriter& records_;
+  WriteBehind* behind_;
+  uint64_t start_;
   std::string index_;
 };
 
@@ -290,10 +298,12 @@ int Build::CompileInPlace(SourceBytes& bytes, uint64_t chapters) {
   if (int code = io_.os.Seek(out.handle(), static_cast<int32_t>(room), kSeekStart, &at))
     return failed(code);
   BlockWriter records(io_.os, out.handle());
-  BuildOutput products(records);
+  WriteBehind behind(io_.os, out.handle());
+  BuildOutput products(records, &behind, room);
   HelpCompiler compiler(products);
   const CompileStatus status =
       CompileSourceInParallel(bytes, compiler, OrderedPool::WorkersFor(kPackingThreads));
+  behind.Stop();
   if (int code = Stopped(status, "the file")) return code;
   if (int code = records.Flush()) return failed(code);
 

@@ -4,7 +4,6 @@
 // of the file, so that `qhelp source` of the text gives back exactly what
 // qunbuild writes.
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "editing/text_mapping.h"
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
+#include "platform/write_behind.h"
 #include "qhelp/line_records.h"
 #include "support/counted.h"
 #include "support/ordered_relay.h"
@@ -144,11 +144,6 @@ void Decode(Batch& batch) {
 // Records and bytes per batch: a batch's text is written in one go.
 constexpr size_t kBatchRecords = 8192;
 constexpr size_t kBatchBytes = 64 * 1024;
-// The output written and not yet sent on to the device after which the
-// thread that has just decoded a batch starts it on its way: the rename
-// that replaces a file would otherwise send all of it, while every other
-// thread waits.
-constexpr uint64_t kWriteOutStep = 1024 * 1024;
 // The records up to the end of the file, read in order, decoded side by
 // side by this thread and the workers, and written in order by whichever
 // of them finishes the batch that is next. 0 or an exit code.
@@ -158,12 +153,11 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
   std::vector<Batch> slots(workers + 2);
   int read_error = 0;
   int failed = 0;
-  std::atomic<uint64_t> written{0}, sent{0};
-  const Handle file = out.handle();
+  WriteBehind behind(io_.os, out.handle());
   auto write = [&](Batch& done) {
     for (const std::string& note : done.damage) Note(note);
     if (failed == 0) failed = out.Write(done.text.data(), done.size);
-    written.store(out.count(), std::memory_order_relaxed);
+    behind.Written(out.written());
   };
   OrderedRelay batches{
       [&](size_t slot) {
@@ -173,13 +167,7 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
         batch.decoded = 0;
         return batch.records.count > 0;
       },
-      [&](size_t slot) {
-        Decode(slots[slot]);
-        const uint64_t upto = written.load(std::memory_order_relaxed);
-        uint64_t from = sent.load(std::memory_order_relaxed);
-        if (file >= 0 && upto - from >= kWriteOutStep && sent.compare_exchange_strong(from, upto))
-          io_.os.BeginWriteOut(file, from, upto - from);
-      },
+      [&](size_t slot) { Decode(slots[slot]); },
       [&](size_t slot) {
         Batch& done = slots[slot];
         write(done);
@@ -190,6 +178,7 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
         }
       }};
   batches.Run(slots.size(), workers);
+  behind.Stop();
   if (read_error != 0)
     return Say("cannot read: " + ErrorText(read_error), kQhelpTrouble);
   CutRecord cut;

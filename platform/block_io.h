@@ -70,6 +70,8 @@ class BlockWriter {
   int Flush();
   // Every byte taken so far, written or not.
   uint64_t count() const { return count_; }
+  // The bytes of them handed to the system.
+  uint64_t written() const { return count_ - used_; }
 
  private:
   int WriteSlow(const void* bytes, size_t n);

@@ -85,6 +85,8 @@ class OutputFile {
   const std::string& name() const { return name_; }
   bool is_stdout() const { return name_ == kStandardStream; }
   uint64_t count() const { return writer_ ? writer_->count() : stdout_count_; }
+  // Of them, the bytes handed to the system (of a file).
+  uint64_t written() const { return writer_ ? writer_->written() : 0; }
 
  private:
   Platform& os_;
