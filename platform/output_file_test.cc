@@ -4,9 +4,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -16,6 +14,7 @@
 
 #include "platform/forwarding_platform.h"
 #include "platform/posix_platform.h"
+#include "tests/file_tree.h"
 
 namespace qh {
 namespace {
@@ -41,22 +40,11 @@ class ForgetLog : public ForwardingPlatform {
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qh-output-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
+  void SetUp() override { ASSERT_FALSE((dir_ = test::MakeTempFolder("qh_output")).empty()); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const char* name) const { return dir_ + "/" + name; }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  std::string Path(const char* name) const { return dir_ / name; }
 
-  std::string dir_;
+  std::filesystem::path dir_;
   PosixPlatform posix_;
   ForgetLog os_{posix_};
 };
@@ -65,7 +53,7 @@ class OutputFileTest : public ::testing::Test {
 // the time Commit returns: the new bytes are in place and the old mode kept.
 TEST_F(OutputFileTest, ReplacingAFileForgetsTheOldOnesBytesAndNothingElse) {
   const std::string old_name = Path("old.txt"), new_name = Path("new.txt");
-  Put(old_name, std::string(100000, 'o'));
+  test::WriteBytes(old_name, std::string(100000, 'o'));
   ASSERT_EQ(chmod(old_name.c_str(), 0640), 0);
   {
     OutputFile out(os_, old_name);
@@ -74,7 +62,7 @@ TEST_F(OutputFileTest, ReplacingAFileForgetsTheOldOnesBytesAndNothingElse) {
     ASSERT_EQ(out.Commit(true), 0);
     EXPECT_EQ(os_.names(), std::vector<std::string>{old_name});
   }
-  EXPECT_EQ(Read(old_name), "new");
+  EXPECT_EQ(test::ReadBytes(old_name), "new");
   struct stat st;
   ASSERT_EQ(stat(old_name.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -92,13 +80,13 @@ TEST_F(OutputFileTest, ReplacingAFileForgetsTheOldOnesBytesAndNothingElse) {
 TEST_F(OutputFileTest, AnAbandonedReplacementLeavesTheOldFileWhole) {
   const std::string name = Path("old.txt");
   const std::string old_bytes(300000, 'o');
-  Put(name, old_bytes);
+  test::WriteBytes(name, old_bytes);
   {
     OutputFile out(os_, name);
     ASSERT_EQ(out.Open(), 0);
     ASSERT_EQ(out.Write("part", 4), 0);
   }  // not committed
-  EXPECT_EQ(Read(name), old_bytes);
+  EXPECT_EQ(test::ReadBytes(name), old_bytes);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 

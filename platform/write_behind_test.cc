@@ -4,10 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 
 #include "platform/forwarding_platform.h"
 #include "platform/posix_platform.h"
+#include "tests/file_tree.h"
 
 namespace qh {
 namespace {
@@ -44,14 +42,10 @@ class WriteOutLog : public ForwardingPlatform {
 
 class WriteBehindTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qh-behind-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
+  void SetUp() override { ASSERT_FALSE((dir_ = test::MakeTempFolder("qh_behind")).empty()); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string dir_;
+  std::filesystem::path dir_;
   PosixPlatform posix_;
   WriteOutLog os_{posix_};
 };
@@ -61,7 +55,7 @@ class WriteBehindTest : public ::testing::Test {
 // what came after the last step; nothing after Stop, so the handle may be
 // closed then. The bytes are the file's as written.
 TEST_F(WriteBehindTest, SendsOutWhatWasWrittenAStepAtATime) {
-  const std::string name = dir_ + "/f";
+  const std::string name = dir_ / "f";
   const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(fd, 0);
   std::string expected;
@@ -94,8 +88,7 @@ TEST_F(WriteBehindTest, SendsOutWhatWasWrittenAStepAtATime) {
   }
   EXPECT_LE(at, written);
   EXPECT_GT(at + WriteBehind::kStep, written);  // all but what came after the last step
-  std::ifstream in(name, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+  EXPECT_EQ(test::ReadBytes(name), expected);
 }
 
 // Standard output (no handle) is not sent out: there is nothing to ask.
