@@ -73,8 +73,10 @@ class BuildOutput : public CompilerOutput {
   std::string index_;
 };
 
-// The records of a scratch file, read back from position start on.
-int CopyRecords(Platform& os, Handle scratch, uint32_t start, uint64_t size, OutputFile& out) {
+// The records of a scratch file, read back from position start on; behind
+// sends them out to the device as they go.
+int CopyRecords(Platform& os, Handle scratch, uint32_t start, uint64_t size, OutputFile& out,
+                WriteBehind& behind) {
   uint32_t position = 0;
   if (int code = os.Seek(scratch, static_cast<int32_t>(start), kSeekStart, &position)) return code;
   std::vector<uint8_t> block(kBlockSize);
@@ -84,6 +86,7 @@ int CopyRecords(Platform& os, Handle scratch, uint32_t start, uint64_t size, Out
     if (int code = os.Read(scratch, block.data(), want, &got)) return code;
     if (got == 0) return EIO;  // the scratch file lost bytes
     if (int code = out.Write(block.data(), got)) return code;
+    behind.Written(out.written());
     size -= got;
   }
   return 0;
@@ -280,7 +283,10 @@ int Build::WriteWhole(const std::string& index, Handle records_file, uint32_t st
   OutputFile out(io_.os, output_);
   if (int code = Open(out)) return code;
   int code = out.Write(index.data(), index.size());
-  if (code == 0) code = CopyRecords(io_.os, records_file, start, size, out);
+  if (code == 0) {
+    WriteBehind behind(io_.os, out.handle());
+    code = CopyRecords(io_.os, records_file, start, size, out, behind);
+  }
   if (code == 0) code = out.Commit(args_.Has("force"));
   if (code != 0) return Say(shown_output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   return 0;
