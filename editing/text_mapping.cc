@@ -1,10 +1,8 @@
 #include "editing/text_mapping.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #include "qhelp/display.h"
 #include "support/utf8.h"
@@ -35,21 +33,25 @@ Utf8Form Encode(char32_t c) {
   return form;
 }
 
+// The characters of the first plane, which all the bytes' characters are in.
+constexpr char32_t kPlane = 0x10000;
+
 struct Tables {
   std::array<Utf8Form, 256> forms;
-  // (character, byte), sorted by character, for the way back.
-  std::array<std::pair<char32_t, uint8_t>, 256> back;
+  // For the way back, the byte of each character of the plane, or -1: a
+  // look-up, as a text in UTF-8 asks it for every character past ASCII.
+  std::array<int16_t, kPlane> back;
 };
 
 const Tables& TheTables() {
   static const Tables tables = [] {
     Tables t;
+    t.back.fill(-1);
     for (int b = 0; b < 256; ++b) {
       const char32_t c = TextChar(static_cast<uint8_t>(b));
       t.forms[b] = Encode(c);
-      t.back[b] = {c, static_cast<uint8_t>(b)};
+      if (c < kPlane) t.back[c] = static_cast<int16_t>(b);
     }
-    std::sort(t.back.begin(), t.back.end());
     return t;
   }();
   return tables;
@@ -104,11 +106,9 @@ size_t LineAsText(const uint8_t* bytes, size_t n, char* const start) {
 }
 
 int TextByte(char32_t c) {
-  if (c < 0x20 || c == 0x7F) return static_cast<int>(c);
-  if (c < 0x7F) return static_cast<int>(c);
-  const auto& back = TheTables().back;
-  auto it = std::lower_bound(back.begin(), back.end(), std::pair<char32_t, uint8_t>{c, 0});
-  return it != back.end() && it->first == c ? it->second : -1;
+  // ASCII, the controls among it too, stands for itself.
+  if (c <= 0x7F) return static_cast<int>(c);
+  return c < kPlane ? TheTables().back[c] : -1;
 }
 
 }  // namespace qh

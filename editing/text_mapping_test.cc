@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,18 @@ TEST(TextMappingTest, TheMappingIsInjectiveSafeAndInvertible) {
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
     EXPECT_EQ(DecodeUtf8(p, p + text.size(), &back, &skip), text.size()) << b;
     EXPECT_EQ(uint32_t{back}, uint32_t{c}) << b;
+  }
+}
+
+// Over every code point: a byte for ASCII and for each byte's own
+// character, and for nothing else.
+TEST(TextMappingTest, EveryCharacterHasTheByteItStandsFor) {
+  std::map<char32_t, int> byte_of;
+  for (int b = 0; b < 256; ++b) byte_of[TextChar(static_cast<uint8_t>(b))] = b;
+  for (char32_t c = 0; c <= 0x7F; ++c) byte_of[c] = static_cast<int>(c);
+  for (char32_t c = 0; c <= 0x110000; ++c) {
+    const auto it = byte_of.find(c);
+    ASSERT_EQ(TextByte(c), it == byte_of.end() ? -1 : it->second) << "U+" << std::hex << uint32_t{c};
   }
 }
 

@@ -133,9 +133,9 @@ void Utf8ToHelpSource::Line(const uint8_t* p, size_t n, std::string* out) {
     uint32_t column = 0;
     for (const uint8_t* at = p; at < end;) {
       ++column;
-      char32_t c;
-      size_t skip;
-      const size_t length = DecodeUtf8(at, end, &c, &skip);
+      char32_t c = *at;
+      size_t skip = 1;
+      const size_t length = c < 0x80 ? 1 : DecodeUtf8(at, end, &c, &skip);
       if (length == 0) {
         std::string bytes;
         for (size_t k = 0; k < skip; ++k) bytes += (k ? " " : "") + HexByte(at[k]);
