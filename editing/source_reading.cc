@@ -78,6 +78,21 @@ void SourceLook::TakeBlock(const uint8_t* data, uint64_t lf, uint64_t cr, uint64
   // time, from the state the bytes before the block left.
   const unsigned first_cr = cr != 0 ? static_cast<unsigned>(__builtin_ctzll(cr)) : 64;
   if (!line_begins_ && line_chars_ + first_cr > kLineLimit) {
+    if (cr == 0 && !after_cr_) {
+      // No CR (a text with LF ends, say): every line feed is bare, and the
+      // limit cuts the line once at most, a block being shorter than it.
+      // The piece after the cut begins a line, which a form feed makes a
+      // chapter line.
+      bare_line_feeds_ += Ones(lf);
+      const size_t cut = kLineLimit - line_chars_;
+      if (cut < 64) {
+        chapter_lines_ += (ff >> cut) & 1;
+        line_chars_ = 64 - cut;
+      } else {
+        line_chars_ += 64;
+      }
+      return;
+    }
     const bool utf8 = utf8_;
     utf8_ = false;  // looked at already
     TakeBytes(data, 64);

@@ -99,7 +99,7 @@ uint64_t ReaderChapterLines(const std::string& source) {
 TEST(SourceReadingTest, CountsTheChapterLinesTheCompilerMeets) {
   std::mt19937 random(2027);
   const std::string pieces[] = {"\f", "\r\n", "\r", "\n", "a", "  ", "\xC4", "\r\n\f",
-                                "\fT", "\x1A"};
+                                "\fT", "\x1A", "\xC3\xA9", "\xE2\x80\x94", "\n\f"};
   for (int i = 0; i < 3000; ++i) {
     std::string source;
     const size_t parts = random() % 80;
@@ -118,9 +118,16 @@ TEST(SourceReadingTest, CountsTheChapterLinesTheCompilerMeets) {
       }
     }
     const uint64_t want = ReaderChapterLines(source);
+    // Pieces of one byte take the look's plain path, and the others its
+    // blocks of 64, which must count every line end and character alike.
+    const SourceLook bytewise = Look(source, 1);
     for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{100}, size_t{1} << 20}) {
       const SourceLook look = Look(source, piece);
       ASSERT_EQ(look.chapter_lines(), want) << "in pieces of " << piece << ": " << i;
+      ASSERT_EQ(look.bare_line_feeds(), bytewise.bare_line_feeds()) << piece << ": " << i;
+      ASSERT_EQ(look.crlf_ends(), bytewise.crlf_ends()) << piece << ": " << i;
+      ASSERT_EQ(look.beyond_ascii(), bytewise.beyond_ascii()) << piece << ": " << i;
+      ASSERT_EQ(look.utf8(), bytewise.utf8()) << piece << ": " << i;
     }
   }
 }

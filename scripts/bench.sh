@@ -122,6 +122,11 @@ for kind in "${kinds[@]}"; do
     job "$kind $tool -1" "$kind.$tool" $tool -1 -c "$src"
   done
   job "$kind qhelp build" /dev/null "$qhelp" build -f -o "q.$kind.HLX" "$src"
+  # The same help as UTF-8 text with LF ends (qhelp text's output), as a
+  # source edited today is: read through the conversion, which build
+  # chooses after its look at the bytes (and says so on standard error).
+  script "utf8build.$kind.sh" "exec \"$qhelp\" build -f -o u.$kind.HLX $kind.plain 2>/dev/null"
+  job "$kind qhelp build of UTF-8" /dev/null sh "utf8build.$kind.sh"
   script "cat.$kind.sh" "cat $src > cat.$kind.out"
   job "$kind cat source" /dev/null sh "cat.$kind.sh"
   job "$kind qunbuild" /dev/null "$bin/decompiler/qunbuild" "$kind.HLX" "$kind.out"
@@ -154,6 +159,7 @@ done
 for kind in "${kinds[@]}"; do
   cmp -s "$kind.txt" "$kind.out" || { echo "round trip FAILED: $kind.out differs from $kind.txt" >&2; exit 1; }
   cmp -s "$kind.HLX" "q.$kind.HLX" || { echo "qhelp build FAILED: q.$kind.HLX differs from qbuild's" >&2; exit 1; }
+  cmp -s "$kind.HLX" "u.$kind.HLX" || { echo "qhelp build FAILED: u.$kind.HLX, of the UTF-8 text, differs from qbuild's" >&2; exit 1; }
   "$qhelp" source -f -o "q.$kind.back" "q.$kind.utf8"
   cmp -s "$kind.txt" "q.$kind.back" || { echo "qhelp text | source FAILED: $kind" >&2; exit 1; }
   matches=$(sh "qgrep.$kind.sh" | wc -l); expected=$(sh "grep.$kind.sh" | wc -l)
@@ -182,6 +188,7 @@ for kind in "${kinds[@]}"; do
   qb_floor="floor (qbuild's calls)" qu_floor="floor (qunbuild's calls)"
   row qbuild "$qb_floor" "${hlx[$kind]}"
   row "qhelp build" "$qb_floor" "${hlx[$kind]}"
+  row "qhelp build of UTF-8" "$qb_floor" "${hlx[$kind]}"
   row "$qb_floor" "" "${hlx[$kind]}"
   row "floor (qbuild I/O, even pieces)" "$qb_floor" "${hlx[$kind]}"
   row "cat source" "" "$n"
@@ -225,6 +232,7 @@ goal_row "qunbuild / floor of even pieces" "" qunbuild "floor (qunbuild I/O, eve
 goal_row "qunbuild / gzip -d" "< 1" qunbuild "gzip -d"
 goal_row "qhelp build / zstd -1" "< 1" "qhelp build" "zstd -1"
 goal_row "qhelp build / cat of its source" "<= 2" "qhelp build" "cat source"
+goal_row "qhelp build of the UTF-8 text / zstd -1" "" "qhelp build of UTF-8" "zstd -1"
 goal_row "qhelp text / zstd -d" "< 1" "qhelp text" "zstd -d"
 goal_row "qhelp text / cat of its output" "<= 1.25" "qhelp text" "cat text"
 goal_row "qhelp grep -F / grep -F on the plain text" "<= 1.2" "qhelp grep -F" "grep -F"
