@@ -132,6 +132,14 @@ void Utf8ToHelpSource::Line(const uint8_t* p, size_t n, std::string* out) {
     const uint8_t* end = p + n;
     uint32_t column = 0;
     for (const uint8_t* at = p; at < end;) {
+      if (!keep_columns && *at < 0x80 && *at != kCR) {
+        // A stretch of ASCII stands for itself (the controls among it too).
+        const uint8_t* const from = at;
+        while (at < end && *at < 0x80 && *at != kCR) ++at;
+        line_.append(reinterpret_cast<const char*>(from), static_cast<size_t>(at - from));
+        column += static_cast<uint32_t>(at - from);
+        continue;
+      }
       ++column;
       char32_t c = *at;
       size_t skip = 1;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -274,6 +277,35 @@ TEST(Utf8SourceTest, ChapterAtMakesChapterLinesOfTheWholeLineOrItsGroup) {
     size_t chapter_lines = 0;
     for (size_t at = 0; (at = got.source.find('\f', at)) != std::string::npos; ++at) ++chapter_lines;
     EXPECT_EQ(got.chapters, chapter_lines) << c.what;
+  }
+}
+
+// A pattern that never matches keeps each character's column, which sends
+// every line through the character at a time; without one, stretches of
+// ASCII go whole. Both give the same bytes and say the same things, at the
+// same columns, of lines of every mixture, with and without --translit.
+TEST(Utf8SourceTest, StretchesOfAsciiGoAsTheCharactersWouldOneByOne) {
+  std::string error;
+  MatchOptions match;
+  match.syntax = MatchOptions::Syntax::kRegex;
+  std::unique_ptr<Matcher> never = MakeMatcher("(?!)", match, &error);
+  ASSERT_TRUE(never) << error;
+  const std::string pieces[] = {"a", "text ", "\t", "\x01", "\x7F", "\r", "\n", "\r\n",
+                                "\xC3\xA9", "\xE2\x94\x80", "\xE2\x80\x94", "\xF0\x9F\x98\x80",
+                                "\xFF", "\xC3", "\x80", std::string(60, 'x'), "\f"};
+  std::mt19937 random(2026);
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (size_t k = random() % 40; k > 0; --k) text += pieces[random() % std::size(pieces)];
+    for (bool translit : {false, true}) {
+      ConversionOptions whole, by_character;
+      whole.translit = by_character.translit = translit;
+      by_character.chapter_at = never.get();
+      const Converted a = Convert(text, whole), b = Convert(text, by_character, 7);
+      ASSERT_EQ(a.source, b.source) << i;
+      ASSERT_EQ(a.said, b.said) << i;
+      ASSERT_EQ(a.errors, b.errors) << i;
+    }
   }
 }
 
