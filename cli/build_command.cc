@@ -26,7 +26,6 @@
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
 #include "platform/reread_bytes.h"
-#include "platform/write_behind.h"
 #include "qhelp/display.h"
 #include "support/counted.h"
 #include "support/ordered_pool.h"
@@ -43,10 +42,7 @@ constexpr size_t kPackingThreads = 8;
 // file.
 class BuildOutput : public CompilerOutput {
  public:
-  // The records go to the file from byte start on; behind, when given,
-  // sends them out to the device as they go.
-  explicit BuildOutput(BlockWriter& records, WriteBehind* behind = nullptr, uint64_t start = 0)
-      : records_(records), behind_(behind), start_(start) {}
+  explicit BuildOutput(BlockWriter& records) : records_(records) {}
   int WriteEntry(const IndexEntry& entry) override {
     uint8_t bytes[kEntrySize];
     EncodeEntry(entry, bytes);
@@ -59,24 +55,18 @@ class BuildOutput : public CompilerOutput {
     return 0;
   }
   int WriteRecord(const uint8_t* record, size_t size) override {
-    const int code = records_.Write(record, size);
-    if (behind_ != nullptr) behind_->Written(start_ + records_.written());
-    return code;
+    return records_.Write(record, size);
   }
   // The index as it was written: the placeholder first.
   std::string& index() { return index_; }
 
  private:
   BlockWriter& records_;
-  WriteBehind* behind_;
-  uint64_t start_;
   std::string index_;
 };
 
-// The records of a scratch file, read back from position start on; behind
-// sends them out to the device as they go.
-int CopyRecords(Platform& os, Handle scratch, uint32_t start, uint64_t size, OutputFile& out,
-                WriteBehind& behind) {
+// The records of a scratch file, read back from position start on.
+int CopyRecords(Platform& os, Handle scratch, uint32_t start, uint64_t size, OutputFile& out) {
   uint32_t position = 0;
   if (int code = os.Seek(scratch, static_cast<int32_t>(start), kSeekStart, &position)) return code;
   std::vector<uint8_t> block(kBlockSize);
@@ -86,7 +76,6 @@ int CopyRecords(Platform& os, Handle scratch, uint32_t start, uint64_t size, Out
     if (int code = os.Read(scratch, block.data(), want, &got)) return code;
     if (got == 0) return EIO;  // the scratch file lost bytes
     if (int code = out.Write(block.data(), got)) return code;
-    behind.Written(out.written());
     size -= got;
   }
   return 0;
@@ -283,10 +272,7 @@ int Build::WriteWhole(const std::string& index, Handle records_file, uint32_t st
   OutputFile out(io_.os, output_);
   if (int code = Open(out)) return code;
   int code = out.Write(index.data(), index.size());
-  if (code == 0) {
-    WriteBehind behind(io_.os, out.handle());
-    code = CopyRecords(io_.os, records_file, start, size, out, behind);
-  }
+  if (code == 0) code = CopyRecords(io_.os, records_file, start, size, out);
   if (code == 0) code = out.Commit(args_.Has("force"));
   if (code != 0) return Say(shown_output_, WriteFailureText(code, out.is_stdout()), kQhelpTrouble);
   return 0;
@@ -304,12 +290,11 @@ int Build::CompileInPlace(SourceBytes& bytes, uint64_t chapters) {
   if (int code = io_.os.Seek(out.handle(), static_cast<int32_t>(room), kSeekStart, &at))
     return failed(code);
   BlockWriter records(io_.os, out.handle());
-  WriteBehind behind(io_.os, out.handle());
-  BuildOutput products(records, &behind, room);
+  records.SendOutBehind(out.behind(), room);
+  BuildOutput products(records);
   HelpCompiler compiler(products);
   const CompileStatus status =
       CompileSourceInParallel(bytes, compiler, OrderedPool::WorkersFor(kPackingThreads));
-  behind.Stop();
   if (int code = Stopped(status, "the file")) return code;
   if (int code = records.Flush()) return failed(code);
 

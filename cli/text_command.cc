@@ -14,11 +14,10 @@
 #include "editing/text_mapping.h"
 #include "platform/error_codes.h"
 #include "platform/output_file.h"
-#include "platform/write_behind.h"
 #include "qhelp/line_records.h"
 #include "support/counted.h"
+#include "support/ordered_pool.h"
 #include "support/ordered_relay.h"
-#include "support/usable_cores.h"
 
 namespace qh {
 namespace {
@@ -148,16 +147,13 @@ constexpr size_t kBatchBytes = 64 * 1024;
 // side by this thread and the workers, and written in order by whichever
 // of them finishes the batch that is next. 0 or an exit code.
 int Text::Records(LineRecordReader& reader, OutputFile& out) {
-  const size_t cores = UsableCores();
-  const size_t workers = std::min<size_t>(cores - 1, 8);
+  const size_t workers = OrderedPool::WorkersFor(8);
   std::vector<Batch> slots(workers + 2);
   int read_error = 0;
   int failed = 0;
-  WriteBehind behind(io_.os, out.handle());
   auto write = [&](Batch& done) {
     for (const std::string& note : done.damage) Note(note);
     if (failed == 0) failed = out.Write(done.text.data(), done.size);
-    behind.Written(out.written());
   };
   OrderedRelay batches{
       [&](size_t slot) {
@@ -178,7 +174,6 @@ int Text::Records(LineRecordReader& reader, OutputFile& out) {
         }
       }};
   batches.Run(slots.size(), workers);
-  behind.Stop();
   if (read_error != 0)
     return Say("cannot read: " + ErrorText(read_error), kQhelpTrouble);
   CutRecord cut;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/write_behind.h"
+
 namespace qh {
 
 FileBytes::~FileBytes() {
@@ -49,7 +51,10 @@ int BlockWriter::WriteSlow(const void* bytes, size_t n) {
   // the block first.
   if (used_ + n > kBlockSize || n >= kDirectWrite) {
     if ((failed_ = Flush()) != 0) return failed_;
-    if (n >= kDirectWrite) return failed_ = WriteOut(from, n);
+    if (n >= kDirectWrite) {
+      if ((failed_ = WriteOut(from, n)) == 0) Written();
+      return failed_;
+    }
   }
   std::memcpy(block_.get() + used_, from, n);
   used_ += n;
@@ -60,7 +65,12 @@ int BlockWriter::Flush() {
   if (failed_) return failed_;
   failed_ = WriteOut(block_.get(), used_);
   used_ = 0;
+  if (failed_ == 0) Written();
   return failed_;
+}
+
+void BlockWriter::Written() {
+  if (behind_ != nullptr) behind_->Written(start_ + count_);
 }
 
 }  // namespace qh

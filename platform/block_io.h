@@ -16,6 +16,8 @@
 
 namespace qh {
 
+class WriteBehind;
+
 inline constexpr size_t kBlockSize = 256 * 1024;
 // BlockWriter writes pieces of this size or more straight to the handle.
 inline constexpr size_t kDirectWrite = 64 * 1024;
@@ -70,12 +72,18 @@ class BlockWriter {
   int Flush();
   // Every byte taken so far, written or not.
   uint64_t count() const { return count_; }
-  // The bytes of them handed to the system.
-  uint64_t written() const { return count_ - used_; }
+  // From now on, each time bytes go to the system, behind is told how far
+  // the file holds them: the writer began at byte start of the file.
+  void SendOutBehind(WriteBehind* behind, uint64_t start) {
+    behind_ = behind;
+    start_ = start;
+  }
 
  private:
   int WriteSlow(const void* bytes, size_t n);
   int WriteOut(const uint8_t* bytes, size_t n);
+  // The bytes taken so far are all with the system.
+  void Written();
 
   Platform& os_;
   Handle handle_;
@@ -83,6 +91,8 @@ class BlockWriter {
   size_t used_ = 0;                   // of the block
   uint64_t count_ = 0;
   int failed_ = 0;
+  WriteBehind* behind_ = nullptr;
+  uint64_t start_ = 0;
 };
 
 }  // namespace qh

@@ -90,7 +90,9 @@ int OutputFile::Open() {
     } catch (const std::system_error&) {
     }
   }
+  behind_ = std::make_unique<WriteBehind>(os_, handle_);
   writer_ = std::make_unique<BlockWriter>(os_, handle_);
+  writer_->SendOutBehind(behind_.get(), 0);
   return 0;
 }
 
@@ -109,6 +111,7 @@ int OutputFile::Commit(bool replace) {
     return 0;
   }
   int code = writer_->Flush();
+  behind_.reset();
   const int closed = os_.Close(handle_);
   handle_ = -1;
   if (code == 0) code = closed;
@@ -126,6 +129,7 @@ int OutputFile::Commit(bool replace) {
 
 void OutputFile::Abandon() {
   if (temp_.empty()) return;
+  behind_.reset();
   if (handle_ >= 0) os_.Close(handle_);
   handle_ = -1;
   const int code = RemoveMadeFile(os_, temp_);

@@ -12,6 +12,7 @@
 
 #include "platform/block_io.h"
 #include "platform/platform.h"
+#include "platform/write_behind.h"
 
 namespace qh {
 
@@ -59,7 +60,8 @@ class OutputFile {
   // permissions, owner and group of the file it is to replace when there
   // is one (as far as the process may set them), and lets the system free
   // the memory that holds the bytes of that file, on a thread of its own,
-  // while the new one is written. 0 or an error code.
+  // while the new one is written. What is written is sent out to the device
+  // behind the writing (WriteBehind). 0 or an error code.
   int Open();
   // 0 or an error code. Standard output's failures show at the end of the
   // run (the program checks its console then).
@@ -85,8 +87,9 @@ class OutputFile {
   const std::string& name() const { return name_; }
   bool is_stdout() const { return name_ == kStandardStream; }
   uint64_t count() const { return writer_ ? writer_->count() : stdout_count_; }
-  // Of them, the bytes handed to the system (of a file).
-  uint64_t written() const { return writer_ ? writer_->written() : 0; }
+  // For a caller that writes the temporary file through a BlockWriter of
+  // its own (BlockWriter::SendOutBehind); null for standard output.
+  WriteBehind* behind() const { return behind_.get(); }
 
  private:
   Platform& os_;
@@ -94,6 +97,7 @@ class OutputFile {
   std::string temp_;
   Handle handle_ = -1;
   std::unique_ptr<BlockWriter> writer_;
+  std::unique_ptr<WriteBehind> behind_;  // stopped before the file is closed
   uint64_t stdout_count_ = 0;
   std::function<void(const std::string&, int)> tell_left_over_;
   std::thread forgetting_;  // ForgetCachedBytes of the file replaced

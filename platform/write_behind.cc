@@ -5,15 +5,7 @@
 namespace qh {
 
 WriteBehind::WriteBehind(Platform& os, Handle handle) : os_(os), handle_(handle) {
-  if (handle_ < 0) {
-    next_ = UINT64_MAX;
-    return;
-  }
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    next_ = UINT64_MAX;  // without a thread, the rename sends it all
-  }
+  if (handle_ < 0) next_ = UINT64_MAX;
 }
 
 void WriteBehind::Stop() {
@@ -32,6 +24,15 @@ void WriteBehind::Hand(uint64_t upto) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     given_ = upto;
+  }
+  // The thread starts with the first step, so that a small file has none.
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      next_ = UINT64_MAX;  // without a thread, the rename sends it all
+    }
+    return;
   }
   wake_.notify_one();
 }

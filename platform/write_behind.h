@@ -1,5 +1,6 @@
 // Starting the system writing a file out to its device behind the thread
-// that writes it, a step at a time, on a thread of its own. On ext4 the
+// that writes it, a step at a time, on a thread of its own (started with
+// the first step). On ext4 the
 // rename that puts a new file in the place of an old one sends out all of
 // the new file that has not gone yet, while the caller waits; sent out
 // along the way, only the last step is left for it.
@@ -48,7 +49,7 @@ class WriteBehind {
   std::condition_variable wake_;
   uint64_t given_ = 0;
   bool stopping_ = false;
-  std::thread thread_;     // last: it starts once the rest is set
+  std::thread thread_;
 };
 
 }  // namespace qh

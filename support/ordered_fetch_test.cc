@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <random>
-#include <thread>
-#include <vector>
+
+#include "tests/numbered_pieces.h"
 
 namespace qh {
 namespace {
@@ -18,35 +16,20 @@ TEST(OrderedFetchTest, PiecesComeBackInTheOrderFetched) {
     for (size_t slots : {2, 5}) {
       for (bool spin : {true, false}) {
         constexpr int kPieces = 300;
-        std::vector<int> fetched(slots), worked(slots);
-        int next = 0;
-        std::atomic<int> fetching{0};
-        std::atomic<bool> overlapped{false};
+        test::NumberedPieces pieces(slots, kPieces);
         OrderedFetch fetch(
-            slots, workers,
-            [&](size_t slot) {
-              if (fetching.fetch_add(1) != 0) overlapped = true;
-              const bool more = next < kPieces;
-              if (more) fetched[slot] = next++;
-              fetching.fetch_sub(1);
-              return more;
-            },
-            [&](size_t slot, size_t) {
-              std::mt19937 random(static_cast<unsigned>(fetched[slot]));
-              std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
-              worked[slot] = fetched[slot] * 2;
-            },
-            spin);
+            slots, workers, [&](size_t slot) { return pieces.Fetch(slot); },
+            [&](size_t slot, size_t) { pieces.Work(slot); }, spin);
         size_t slot;
         for (int i = 0; i < kPieces; ++i) {
           ASSERT_TRUE(fetch.TakeNext(&slot)) << i;
-          EXPECT_EQ(worked[slot], 2 * i)
+          EXPECT_EQ(pieces.worked[slot], 2 * i)
               << workers << " workers, " << slots << " slots, spin " << spin;
           fetch.Release();
         }
         EXPECT_FALSE(fetch.TakeNext(&slot));
         EXPECT_FALSE(fetch.TakeNext(&slot));
-        EXPECT_FALSE(overlapped);
+        EXPECT_FALSE(pieces.overlapped);
       }
     }
   }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <random>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "tests/numbered_pieces.h"
 
 namespace qh {
 namespace {
@@ -19,28 +19,17 @@ TEST(OrderedRelayTest, PiecesArePassedOnInTheOrderFetched) {
   for (size_t helpers : {0, 1, 3, 8}) {
     for (size_t slots : {2, 5}) {
       constexpr int kPieces = 300;
-      std::vector<int> fetched(slots), worked(slots);
+      test::NumberedPieces pieces(slots, kPieces);
       std::vector<int> passed;
-      int next = 0;
-      std::atomic<int> fetching{0}, passing{0};
-      std::atomic<bool> overlapped{false};
+      std::atomic<int> passing{0};
+      std::atomic<bool> overlapped{false};  // two passings at once
       std::set<std::thread::id> passers;
       OrderedRelay relay{
-          [&](size_t slot) {
-            if (fetching.fetch_add(1) != 0) overlapped = true;
-            const bool more = next < kPieces;
-            if (more) fetched[slot] = next++;
-            fetching.fetch_sub(1);
-            return more;
-          },
-          [&](size_t slot) {
-            std::mt19937 random(static_cast<unsigned>(fetched[slot]));
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
-            worked[slot] = fetched[slot] * 2;
-          },
+          [&](size_t slot) { return pieces.Fetch(slot); },
+          [&](size_t slot) { pieces.Work(slot); },
           [&](size_t slot) {
             if (passing.fetch_add(1) != 0) overlapped = true;
-            passed.push_back(worked[slot]);
+            passed.push_back(pieces.worked[slot]);
             passers.insert(std::this_thread::get_id());
             passing.fetch_sub(1);
           }};
@@ -48,6 +37,7 @@ TEST(OrderedRelayTest, PiecesArePassedOnInTheOrderFetched) {
       ASSERT_EQ(passed.size(), size_t{kPieces}) << helpers << " helpers, " << slots << " slots";
       for (int i = 0; i < kPieces; ++i) EXPECT_EQ(passed[i], 2 * i) << helpers << " helpers";
       EXPECT_FALSE(overlapped);
+      EXPECT_FALSE(pieces.overlapped);
       // The passing goes to the threads that finish the pieces.
       if (helpers >= 3) {
         EXPECT_GT(passers.size(), 1u) << slots << " slots";
